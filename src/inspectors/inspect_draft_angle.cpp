@@ -1,0 +1,7 @@
+#include "inspectors/inspect_draft_angle.h"
+
+namespace velidor {
+
+void inspectDraftAngle(VelidorInteractiveSolver::MouldingInspectors&, double) {}
+
+}  // namespace velidor

@@ -1,0 +1,7 @@
+#include "inspectors/inspect_knife_edges.h"
+
+namespace velidor {
+
+void inspectKnifeEdges(VelidorInteractiveSolver::MouldingInspectors&, double) {}
+
+}  // namespace velidor

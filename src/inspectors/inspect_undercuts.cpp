@@ -1,0 +1,7 @@
+#include "inspectors/inspect_undercuts.h"
+
+namespace velidor {
+
+void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors&) {}
+
+}  // namespace velidor
