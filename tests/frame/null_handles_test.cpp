@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "VelidorInteractiveSolver.h"
+
+namespace velidor {
+namespace {
+
+namespace api = VelidorInteractiveSolver;
+
+// Every entry point given a null handle: zero results, nothing written, nothing raised.
+TEST(NullHandles, EveryFunctionIsHarmless) {
+    api::MouldingInspectors* none = nullptr;
+    const unsigned int kUntouched = 0xDEADBEEFu;
+    std::vector<unsigned int> xyz(6, kUntouched);
+    std::vector<float> values(2, -7.0f);
+    double percentages[3] = {-1, -1, -1};
+
+    int (*counts[])(api::MouldingInspectors*) = {
+        api::GetTooThinVoxelsCount,       api::GetTooThickVoxelsCount,     api::GetFarTooThinVoxelsCount,
+        api::GetFarTooThickVoxelsCount,   api::GetExtermeThinVoxelsCount,  api::GetExtremeThickVoxelsCount,
+        api::GetLargeWallVariationVoxelsCount, api::GetKnifeEdgesCount};
+    void (*fills[])(api::MouldingInspectors*, unsigned int*) = {
+        api::GetTooThinVoxels,     api::GetTooThickVoxels,     api::GetFarTooThinVoxels, api::GetFarTooThickVoxels,
+        api::GetExtermeThinVoxels, api::GetExtremeThickVoxels, api::GetLargeWallVariationVoxels, api::GetKnifeEdges};
+    std::vector<unsigned int> (*copies[])(api::MouldingInspectors*) = {
+        api::GetTooThinVoxelsIDs,     api::GetTooThickVoxelsIDs,     api::GetFarTooThinVoxelsIDs,
+        api::GetFarTooThickVoxelsIDs, api::GetExtermeThinVoxelsIDs,  api::GetExtremeThickVoxelsIDs,
+        api::GetLargeWallVariationVoxelsIDs, api::GetKnifeEdgeIDs};
+    for (auto f : counts) EXPECT_EQ(f(none), 0);
+    for (auto f : fills) f(none, xyz.data());
+    for (auto f : copies) EXPECT_TRUE(f(none).empty());
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(api::GetUndercutsCount(none, axis), 0);
+        EXPECT_EQ(api::GetLowDraftAngleCount(none, axis), 0);
+        EXPECT_TRUE(api::GetUndercutVoxelIDs(none, axis).empty());
+        EXPECT_EQ(api::GetLowDraftAnglePrecentage(none, axis), 0.0);
+        api::GetUndercuts(none, axis, xyz.data());
+        api::GetLowDraftAngleTriIds(none, axis, xyz.data());
+        api::GetLowDraftAngleAngles(none, axis, values.data());
+    }
+    api::GetKnifeEdgeValues(none, values.data());
+    api::GetUndercutPrecentage(none, percentages);
+    for (unsigned int v : xyz) EXPECT_EQ(v, kUntouched);
+    for (float v : values) EXPECT_EQ(v, -7.0f);
+    for (double p : percentages) EXPECT_EQ(p, -1.0);
+
+    float thickness[1] = {1.0f};
+    api::InspectThickness(none, thickness, 1, 2, 8, 6, 0.5f, 10, 4, 0.25f, false);
+    api::InspectDraftAngle(none, 5.0);
+    api::InspectUndercuts(none);
+    api::InspectKnifeEdges(none, 1.0);
+    api::ReleaseMouldingInspectors(none);
+
+    VoxelMeshStrip* strip = nullptr;
+    double d[1] = {-1};
+    unsigned int order[1] = {kUntouched};
+    float cost[1] = {-7.0f};
+    EXPECT_FALSE(api::GetStrip(strip, d, d, d, d, d, order, cost));
+    EXPECT_FALSE(api::GetDebugVoxelResults(strip, cost));
+    api::SetStripInjTime(strip, 1.0);
+    api::SetStripMaterial(strip, nullptr);
+    api::ReleseStrip(strip);
+    EXPECT_EQ(d[0], -1.0);
+    EXPECT_EQ(order[0], kUntouched);
+    EXPECT_EQ(cost[0], -7.0f);
+
+    VoxelMeshWeldLines* welds = nullptr;
+    EXPECT_FALSE(api::GetVoxelsOnWeldLines(welds, order, cost));
+    api::ReleseWeldLines(welds);
+    EXPECT_EQ(order[0], kUntouched);
+}
+
+}  // namespace
+}  // namespace velidor
