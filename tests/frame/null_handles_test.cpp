@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "VelidorInteractiveSolver.h"
+#include "support/voxel_list_getters.h"
 
 namespace velidor {
 namespace {
@@ -17,20 +18,11 @@ TEST(NullHandles, EveryFunctionIsHarmless) {
     std::vector<float> values(2, -7.0f);
     double percentages[3] = {-1, -1, -1};
 
-    int (*counts[])(api::MouldingInspectors*) = {
-        api::GetTooThinVoxelsCount,       api::GetTooThickVoxelsCount,     api::GetFarTooThinVoxelsCount,
-        api::GetFarTooThickVoxelsCount,   api::GetExtermeThinVoxelsCount,  api::GetExtremeThickVoxelsCount,
-        api::GetLargeWallVariationVoxelsCount, api::GetKnifeEdgesCount};
-    void (*fills[])(api::MouldingInspectors*, unsigned int*) = {
-        api::GetTooThinVoxels,     api::GetTooThickVoxels,     api::GetFarTooThinVoxels, api::GetFarTooThickVoxels,
-        api::GetExtermeThinVoxels, api::GetExtremeThickVoxels, api::GetLargeWallVariationVoxels, api::GetKnifeEdges};
-    std::vector<unsigned int> (*copies[])(api::MouldingInspectors*) = {
-        api::GetTooThinVoxelsIDs,     api::GetTooThickVoxelsIDs,     api::GetFarTooThinVoxelsIDs,
-        api::GetFarTooThickVoxelsIDs, api::GetExtermeThinVoxelsIDs,  api::GetExtremeThickVoxelsIDs,
-        api::GetLargeWallVariationVoxelsIDs, api::GetKnifeEdgeIDs};
-    for (auto f : counts) EXPECT_EQ(f(none), 0);
-    for (auto f : fills) f(none, xyz.data());
-    for (auto f : copies) EXPECT_TRUE(f(none).empty());
+    for (const auto& g : test::kVoxelListGetters) {
+        EXPECT_EQ(g.count(none), 0) << g.name;
+        g.fill(none, xyz.data());
+        EXPECT_TRUE(g.copy(none).empty()) << g.name;
+    }
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(api::GetUndercutsCount(none, axis), 0);
         EXPECT_EQ(api::GetLowDraftAngleCount(none, axis), 0);

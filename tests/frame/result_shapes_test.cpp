@@ -5,6 +5,7 @@
 
 #include "inspectors/moulding_inspectors.h"
 #include "support/inspector_fixture.h"
+#include "support/voxel_list_getters.h"
 
 namespace velidor {
 namespace {
@@ -40,18 +41,11 @@ const std::vector<unsigned int> kTriplets = {4, 3, 6, 0, 0, 0, 9, 19, 29};
 TEST(ResultShapes, VoxelListsDecodeIntoTripletsInListOrder) {
     auto m = listedInspector();
     api::MouldingInspectors* h = m.get();
-    void (*fills[])(api::MouldingInspectors*, unsigned int*) = {
-        api::GetTooThinVoxels,     api::GetTooThickVoxels,     api::GetFarTooThinVoxels, api::GetFarTooThickVoxels,
-        api::GetExtermeThinVoxels, api::GetExtremeThickVoxels, api::GetLargeWallVariationVoxels, api::GetKnifeEdges};
-    int (*counts[])(api::MouldingInspectors*) = {
-        api::GetTooThinVoxelsCount,       api::GetTooThickVoxelsCount,     api::GetFarTooThinVoxelsCount,
-        api::GetFarTooThickVoxelsCount,   api::GetExtermeThinVoxelsCount,  api::GetExtremeThickVoxelsCount,
-        api::GetLargeWallVariationVoxelsCount, api::GetKnifeEdgesCount};
-    for (std::size_t k = 0; k < 8; ++k) {
-        EXPECT_EQ(counts[k](h), 3) << k;
+    for (const auto& g : test::kVoxelListGetters) {
+        EXPECT_EQ(g.count(h), 3) << g.name;
         std::vector<unsigned int> xyz(9, 77);
-        fills[k](h, xyz.data());
-        EXPECT_EQ(xyz, kTriplets) << k;
+        g.fill(h, xyz.data());
+        EXPECT_EQ(xyz, kTriplets) << g.name;
     }
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(api::GetUndercutsCount(h, axis), 3);

@@ -6,6 +6,7 @@
 
 #include "inspectors/moulding_inspectors.h"
 #include "support/inspector_fixture.h"
+#include "support/voxel_list_getters.h"
 
 namespace velidor {
 namespace {
@@ -74,16 +75,10 @@ TEST(CreateMouldingInspectors, ANewInspectorHasOnlyEmptyResults) {
     auto m = makeInspector(3, 3, 3, std::vector<unsigned char>(27, 255), {0, 1, 2}, {0, 0, 0, 1, 0, 0, 0, 1, 0});
     ASSERT_NE(m, nullptr);
     api::MouldingInspectors* h = m.get();
-    int (*counts[])(api::MouldingInspectors*) = {
-        api::GetTooThinVoxelsCount,       api::GetTooThickVoxelsCount,     api::GetFarTooThinVoxelsCount,
-        api::GetFarTooThickVoxelsCount,   api::GetExtermeThinVoxelsCount,  api::GetExtremeThickVoxelsCount,
-        api::GetLargeWallVariationVoxelsCount, api::GetKnifeEdgesCount};
-    for (auto count : counts) EXPECT_EQ(count(h), 0);
-    std::vector<unsigned int> (*copies[])(api::MouldingInspectors*) = {
-        api::GetTooThinVoxelsIDs,     api::GetTooThickVoxelsIDs,     api::GetFarTooThinVoxelsIDs,
-        api::GetFarTooThickVoxelsIDs, api::GetExtermeThinVoxelsIDs,  api::GetExtremeThickVoxelsIDs,
-        api::GetLargeWallVariationVoxelsIDs, api::GetKnifeEdgeIDs};
-    for (auto copy : copies) EXPECT_TRUE(copy(h).empty());
+    for (const auto& g : test::kVoxelListGetters) {
+        EXPECT_EQ(g.count(h), 0) << g.name;
+        EXPECT_TRUE(g.copy(h).empty()) << g.name;
+    }
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_EQ(api::GetUndercutsCount(h, axis), 0);
         EXPECT_EQ(api::GetLowDraftAngleCount(h, axis), 0);
