@@ -20,7 +20,7 @@ void BM_InspectThickness(benchmark::State& state) {
     namespace api = VelidorInteractiveSolver;
     velidor::sample::SamplePart p = part();
     int gridSize[3] = {p.gridX, p.gridY, p.gridZ};
-    const float t = 10 * 0.25f;
+    const float t = static_cast<float>(p.wallThickness);
     for (auto _ : state) {
         state.PauseTiming();
         api::MouldingInspectors* m =

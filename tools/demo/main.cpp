@@ -13,7 +13,7 @@ int main() {
     const double voxelSize = 0.25;  // mm
     const auto start = std::chrono::steady_clock::now();
     velidor::sample::SamplePart part = velidor::sample::makeHousing(200, 160, 120, voxelSize);
-    const float nominalWall = static_cast<float>((120 / 20) * voxelSize);
+    const float nominalWall = static_cast<float>(part.wallThickness);
 
     char line[200];
     std::snprintf(line, sizeof line,

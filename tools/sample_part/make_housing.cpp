@@ -20,8 +20,9 @@ SamplePart makeHousing(int gridX, int gridY, int gridZ, double voxelSize, bool w
     const int x0 = margin, x1 = gridX - margin - 1;  // inclusive outer bounds of the box
     const int y0 = margin, y1 = gridY - margin - 1;
     const int z0 = margin, z1 = gridZ - margin - 1;
-    const int wall = std::max(2, std::min({gridX, gridY, gridZ}) / 20);
+    const int wall = std::max(2, std::min({gridX, gridY, gridZ}) / 16);
     const int rib = std::max(1, wall / 2);
+    part.wallThickness = wall * voxelSize;
     const int ribTop = z0 + wall + (z1 - z0) / 2;
     const int ribCount = 3;
     // Boss: a tube standing on the floor near one corner.

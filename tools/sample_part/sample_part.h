@@ -23,6 +23,7 @@ struct SamplePart {
     std::vector<int> triangleVertexIds;    // 3 per triangle, wound outward
     std::vector<double> vertexCoords;      // x, y, z per vertex, model units
     int partVoxelCount = 0;
+    double wallThickness = 0.0;            // nominal wall of the housing, model units
 
     int triangleCount() const { return static_cast<int>(triangleVertexIds.size() / 3); }
     int vertexCount() const { return static_cast<int>(vertexCoords.size() / 3); }
@@ -33,7 +34,7 @@ struct SamplePart {
 //   voxelSize            edge length of a voxel in model units (mm)
 //   withMesh             false skips the surface mesh (large grids for benchmarks)
 // Output: the part, with an empty margin of at least two voxels on every side.
-// The wall is about a twentieth of the smallest grid size thick, so about a
+// The wall is about a sixteenth of the smallest grid size thick, so about a
 // quarter of the grid is material.
 SamplePart makeHousing(int gridX, int gridY, int gridZ, double voxelSize, bool withMesh = true);
 
