@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Fuzz smoke run: builds the libFuzzer harnesses with clang, seeds their
+# corpora and runs each for FUZZ_SECONDS (default 60); any crash, sanitizer
+# report or broken invariant fails the run and leaves its input in
+# build/fuzz/artifacts/. A longer run: FUZZ_SECONDS=3600 bash .ci/fuzz.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${FUZZ_SECONDS:-60}"
+
+if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  apt-get update -qq && apt-get install -y -qq clang libclang-rt-14-dev >/dev/null
+fi
+
+cmake --preset fuzz >/dev/null && cmake --build --preset fuzz
+out=build/fuzz
+mkdir -p "$out/artifacts" "$out/corpus/inspectors" "$out/corpus/fill" "$out/corpus/weld_lines"
+"$out/fuzz/fuzz_seeds" "$out/corpus"
+for harness in inspectors fill weld_lines; do
+  echo "== fuzzing $harness for ${seconds} s"
+  status=0
+  "$out/fuzz/fuzz_$harness" -max_total_time="$seconds" -close_fd_mask=1 -max_len=4096 \
+    -malloc_limit_mb=512 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$out/artifacts/${harness}-" "$out/corpus/$harness" >"$out/$harness.log" 2>&1 || status=$?
+  grep -E "reach:|stat::number_of_executed_units|DONE|ERROR|SUMMARY|invariant" "$out/$harness.log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "fuzzing $harness found a fault (exit $status); inputs in $out/artifacts" >&2
+    exit 1
+  fi
+done
