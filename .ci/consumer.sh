@@ -36,7 +36,7 @@ soname=$(readelf -d "$libdir/libVelidorInteractiveSolverdll.so" | sed -n 's/.*Li
 
 echo "== consumer configured with find_package"
 cmake -S "$src/tests/consumer" -B "$work/consumer-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCONSUMER_REQUIRE_STRIP="$require_strip"
+  -DCMAKE_PREFIX_PATH="$prefix" -DCONSUMER_REQUIRED_VERSION="$major.0" -DCONSUMER_REQUIRE_STRIP="$require_strip"
 grep -q "^VelidorInteractiveSolver_DIR:PATH=$prefix/" "$work/consumer-cmake/CMakeCache.txt" ||
   fail "find_package found a package outside $prefix"
 cmake --build "$work/consumer-cmake"
