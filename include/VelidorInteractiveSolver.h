@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "VelidorInteractiveSolverVersion.h"
+
 #if defined(_WIN32)
 #  if defined(VELIDOR_BUILDING_LIBRARY)
 #    define VELIDOR_API __declspec(dllexport)
