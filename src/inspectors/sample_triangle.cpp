@@ -1,0 +1,120 @@
+#include "inspectors/sample_triangle.h"
+
+#include <cmath>
+
+namespace velidor {
+
+namespace {
+
+// Far beyond the depth any finite triangle needs (the longest edge roughly
+// halves per level, and doubles span about 2^2100): only a piece that rounding
+// keeps from shrinking could get here.
+constexpr int kMaxDepth = 8192;
+
+template <typename P>
+P midpointOf(const P& p, const P& q) {
+    return P{(p.x + q.x) * 0.5, (p.y + q.y) * 0.5, (p.z + q.z) * 0.5};
+}
+
+template <typename P>
+bool samePoint(const P& p, const P& q) {
+    return p.x == q.x && p.y == q.y && p.z == q.z;
+}
+
+// Edge pq, measured as the vector q - p. A NaN length is never long.
+template <typename P>
+bool isLong(const P& p, const P& q, double splitLength) {
+    const double dx = q.x - p.x;
+    const double dy = q.y - p.y;
+    const double dz = q.z - p.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz) / splitLength > 1.5;
+}
+
+// A long edge that can be halved gets its midpoint in mid. One whose midpoint
+// rounds onto an end would come back whole in a piece, again and again.
+template <typename P>
+bool cutsAt(const P& p, const P& q, double splitLength, P& mid) {
+    if (!isLong(p, q, splitLength)) return false;
+    mid = midpointOf(p, q);
+    return !samePoint(mid, p) && !samePoint(mid, q);
+}
+
+template <typename P>
+bool outside(const P& a, const P& b, const P& c, const SampleRegion& r) {
+    const double ax[3] = {a.x, a.y, a.z};
+    const double bx[3] = {b.x, b.y, b.z};
+    const double cx[3] = {c.x, c.y, c.z};
+    for (int k = 0; k < 3; ++k) {
+        if (ax[k] < r.lo[k] && bx[k] < r.lo[k] && cx[k] < r.lo[k]) return true;
+        if (ax[k] > r.hi[k] && bx[k] > r.hi[k] && cx[k] > r.hi[k]) return true;
+    }
+    return false;
+}
+
+bool finite(const MPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+}  // namespace
+
+void TriangleSampler::sample(const MPoint& a, const MPoint& b, const MPoint& c, double splitLength,
+                             const SampleRegion* region, std::vector<MPoint>& samples) {
+    if (!finite(a) || !finite(b) || !finite(c)) return;
+    // With no positive split length every edge (or none) would be long; the
+    // triangle is taken whole.
+    const bool mayCut = splitLength > 0.0;
+    pending_.clear();
+    pending_.push_back(Piece{{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}, 0});
+    while (!pending_.empty()) {
+        const Piece p = pending_.back();
+        pending_.pop_back();
+        if (region != nullptr && outside(p.a, p.b, p.c, *region)) continue;
+        Corner mAB{}, mBC{}, mCA{};
+        bool ab = false, bc = false, ca = false;
+        if (mayCut && p.depth < kMaxDepth) {
+            ab = cutsAt(p.a, p.b, splitLength, mAB);
+            bc = cutsAt(p.b, p.c, splitLength, mBC);
+            ca = cutsAt(p.c, p.a, splitLength, mCA);
+        }
+        const Corner& A = p.a;
+        const Corner& B = p.b;
+        const Corner& C = p.c;
+        const int d = p.depth + 1;
+        // Pieces are pushed last first, so that they come off in call order.
+        if (ab && bc && ca) {
+            pending_.push_back(Piece{mAB, mBC, mCA, d});
+            pending_.push_back(Piece{C, mCA, mBC, d});
+            pending_.push_back(Piece{A, mAB, mCA, d});
+            pending_.push_back(Piece{B, mBC, mAB, d});
+        } else if (ab && bc) {
+            pending_.push_back(Piece{C, A, mBC, d});
+            pending_.push_back(Piece{A, mAB, mBC, d});
+            pending_.push_back(Piece{B, mBC, mAB, d});
+        } else if (ab && ca) {
+            pending_.push_back(Piece{C, mCA, mAB, d});
+            pending_.push_back(Piece{A, mAB, mCA, d});
+            pending_.push_back(Piece{B, C, mAB, d});
+        } else if (ab) {
+            pending_.push_back(Piece{A, mAB, C, d});
+            pending_.push_back(Piece{B, C, mAB, d});
+        } else if (bc && ca) {
+            pending_.push_back(Piece{C, mCA, mBC, d});
+            pending_.push_back(Piece{A, mBC, mCA, d});
+            pending_.push_back(Piece{A, B, mBC, d});
+        } else if (bc) {
+            pending_.push_back(Piece{C, A, mBC, d});
+            pending_.push_back(Piece{A, B, mBC, d});
+        } else if (ca) {
+            pending_.push_back(Piece{B, C, mCA, d});
+            pending_.push_back(Piece{A, B, mCA, d});
+        } else {
+            samples.emplace_back((A.x + B.x + C.x) / 3.0, (A.y + B.y + C.y) / 3.0, (A.z + B.z + C.z) / 3.0);
+        }
+    }
+}
+
+void sampleTriangle(const MPoint& A, const MPoint& B, const MPoint& C, double splitLength,
+                    std::vector<MPoint>& samples) {
+    TriangleSampler sampler;
+    sampler.sample(A, B, C, splitLength, nullptr, samples);
+}
+
+}  // namespace velidor
