@@ -21,7 +21,7 @@ public:
     explicit MPoint(const double* xyz) : x(xyz[0]), y(xyz[1]), z(xyz[2]) {}
     MPoint(const MPoint&) = default;
     MPoint& operator=(const MPoint&) = default;
-    virtual ~MPoint();
+    virtual ~MPoint() = default;
 
     // Input: other. Output: other - this, component by component.
     Vec3 vectorTo(const MPoint& other) const { return Vec3{other.x - x, other.y - y, other.z - z}; }
