@@ -165,7 +165,11 @@ bool knifeEdgeSteps(double voxelSize, double threshold, KnifeEdgeSteps& steps) {
     // Truncation must fit 32 bits and leave room for the + 1 (NaN fails too).
     if (!(ratio > -2147483649.0 && ratio < 2147483647.0)) return false;
     steps.stepCount = static_cast<std::int32_t>(ratio) + 1;
-    steps.stepLength = threshold / steps.stepCount;
+    // A step count of 0 comes only from a threshold between -2 and -1 voxel
+    // edges; the quotient is then minus infinity, written out rather than
+    // divided by zero.
+    steps.stepLength = steps.stepCount != 0 ? threshold / steps.stepCount
+                                            : -std::numeric_limits<double>::infinity();
     steps.maxSteps = steps.stepCount > 2 ? steps.stepCount : 2;
     steps.splitLength = 4.0 * voxelSize;
     return true;

@@ -121,12 +121,18 @@ TEST(KnifeEdgeSteps, RefuseVoxelSizesAndThresholdsWithoutAStepCount) {
         {"most negative truncation", 1.0, -2147483648.5, true},
         {"below the most negative truncation", 1.0, -2147483649.0, false},
         {"infinite voxel size", kInf, 1.0, true},
+        {"step count 0", 1.0, -1.5, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         KnifeEdgeSteps s{};
         EXPECT_EQ(knifeEdgeSteps(r.voxelSize, r.threshold, s), r.accepted);
     }
+    KnifeEdgeSteps s{};
+    ASSERT_TRUE(knifeEdgeSteps(1.0, -1.5, s));
+    EXPECT_EQ(s.stepCount, 0);
+    EXPECT_EQ(s.stepLength, -kInf);
+    EXPECT_EQ(s.maxSteps, 2);
 }
 
 TEST(InspectKnifeEdges, WidthCountsOnlyGapPositions) {
@@ -158,6 +164,7 @@ TEST(InspectKnifeEdges, WidthCountsOnlyGapPositions) {
         {"T -0.5 marches against the normal", -0.5, 2.5, {0, 240, 0}, -1.0},
         {"T -0.5: one step is not wide enough", -0.5, 2.0, {0, 240, kPassedOver}, kNaN},
         {"T -3 steps forward but never lists", -3, 2.0, {0, 0, 240, 240, 240}, kNaN},
+        {"T -1.5: no step count, infinite steps leave the grid", -1.5, 2.0, {240, 240, 240, 240, 240}, kNaN},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
