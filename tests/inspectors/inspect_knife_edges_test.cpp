@@ -247,6 +247,7 @@ TEST(InspectKnifeEdges, SamplesOffTheGridOrInVoxelZeroStartNoProbe) {
         {"below the origin", -0.5, 1.5, 1.5, false},
         {"on the far side", 12.0, 1.5, 1.5, false},
         {"beyond the far side in z", 1.5, 1.5, 3.5, false},
+        {"index beyond 32 bits", 1e12, 1.5, 1.5, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
