@@ -142,8 +142,15 @@ VELIDOR_API void InspectDraftAngle(MouldingInspectors* inspectors, double thresh
 VELIDOR_API void InspectUndercuts(MouldingInspectors* inspectors);
 
 /// Lists the knife-edge voxels, where the empty space in front of a face closes
-/// within `threshold` (model units), each with its gap width.
-/// Not built yet: does nothing, so the knife-edge getters report empty results.
+/// within `threshold` (model units), each once with its gap width. Points spread
+/// over every triangle march along its normal in steps below one voxel edge;
+/// bytes 0 and 1 count as gap, 240 (and 251 once a gap was passed) ends the
+/// march, and the voxel of the starting point is listed when the gap found is
+/// no wider than 1.01 * threshold. Replaces the previous results once every
+/// triangle has been probed; a voxelSize not above 0, or a threshold whose
+/// step count (threshold / voxelSize + 1) does not fit an int, leaves the
+/// lists empty. Throws std::bad_alloc, keeping the previous results (or, if
+/// memory runs out while they are replaced, leaving both lists empty).
 VELIDOR_API void InspectKnifeEdges(MouldingInspectors* inspectors, double threshold);
 
 // ---------------------------------------------------------------------------

@@ -34,6 +34,7 @@ int main() {
         return 1;
     }
     velidor::demo::reportThickness(std::cout, inspectors, part, nominalWall);
+    velidor::demo::reportKnifeEdges(std::cout, inspectors, part);
     api::ReleaseMouldingInspectors(inspectors);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -14,6 +14,12 @@ namespace velidor::demo {
 void reportThickness(std::ostream& out, VelidorInteractiveSolver::MouldingInspectors* inspectors,
                      velidor::sample::SamplePart& part, float nominalWall);
 
+// Runs the knife-edge inspection at a gap of two voxel edges and prints the
+// number of knife-edge voxels, how many there are per gap width, and where the
+// narrowest gaps lie.
+void reportKnifeEdges(std::ostream& out, VelidorInteractiveSolver::MouldingInspectors* inspectors,
+                      const velidor::sample::SamplePart& part);
+
 }  // namespace velidor::demo
 
 #endif
