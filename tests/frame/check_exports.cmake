@@ -1,20 +1,57 @@
-# Checks that the shared library's dynamic symbol table defines exactly the
-# expected functions, demangled, no more and no fewer.
+# Checks that the shared library exports exactly the expected functions,
+# demangled, no more and no fewer: the ELF dynamic symbol table, or the export
+# table of a Windows DLL (where a plain-name alias stays plain and shows up as
+# extra).
 # Usage: cmake -DNM=<nm> -DLIBRARY=<file> -DEXPECTED=<list> -P check_exports.cmake
-execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY}
-                OUTPUT_VARIABLE table RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
-endif()
-string(REPLACE "\n" ";" lines "${table}")
+#        cmake -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DLIBRARY=<dll> -DEXPECTED=<list> -P check_exports.cmake
 set(actual "")
-foreach(line IN LISTS lines)
-  if(line STREQUAL "")
-    continue()
+if(DEFINED OBJDUMP)
+  execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
   endif()
-  string(REGEX REPLACE "^[0-9a-fA-F]* [A-Za-z] " "" name "${line}")
-  list(APPEND actual "${name}")
-endforeach()
+  # Brackets would upset CMake's list splitting; mangled names hold none.
+  string(REPLACE "[" "<" table "${table}")
+  string(REPLACE "]" ">" table "${table}")
+  # Every exported address carries a name: no ordinal-only or forwarded entries.
+  string(REGEX MATCH "Export Address Table[ \t]+([0-9a-fA-F]+)" _ "${table}")
+  set(addressCount "${CMAKE_MATCH_1}")
+  string(REGEX MATCH "<Name Pointer/Ordinal> Table[ \t]+([0-9a-fA-F]+)" _ "${table}")
+  set(nameCount "${CMAKE_MATCH_1}")
+  if(addressCount STREQUAL "" OR NOT addressCount STREQUAL nameCount)
+    message(FATAL_ERROR "${LIBRARY} exports ${addressCount} addresses under ${nameCount} names")
+  endif()
+  # The name table: lines "\t<   n> name" after its heading.
+  string(REGEX MATCH "<Ordinal/Name Pointer> Table[^\n]*\n(([ \t]+<[ 0-9]+>[^\n]*\n)*)" _ "${table}")
+  string(REGEX MATCHALL "[^\n]+" entries "${CMAKE_MATCH_1}")
+  set(mangled "")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE "^[ \t]+<[ 0-9]+>[ \t]+" "" name "${entry}")
+    string(APPEND mangled "${name}\n")
+  endforeach()
+  get_filename_component(libraryName ${LIBRARY} NAME)
+  set(mangledFile ${CMAKE_CURRENT_BINARY_DIR}/${libraryName}.exports)
+  file(WRITE ${mangledFile} "${mangled}")
+  execute_process(COMMAND ${CXXFILT} INPUT_FILE ${mangledFile} OUTPUT_VARIABLE demangled RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${CXXFILT} failed")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" actual "${demangled}")
+else()
+  execute_process(COMMAND ${NM} -D --defined-only -C ${LIBRARY}
+                  OUTPUT_VARIABLE table RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+  endif()
+  string(REPLACE "\n" ";" lines "${table}")
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    string(REGEX REPLACE "^[0-9a-fA-F]* [A-Za-z] " "" name "${line}")
+    list(APPEND actual "${name}")
+  endforeach()
+endif()
 file(STRINGS ${EXPECTED} expected)
 list(SORT actual)
 list(SORT expected)

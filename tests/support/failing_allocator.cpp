@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(_WIN32)
+#  include <malloc.h>
+#endif
+
 namespace {
 
 std::atomic<long> countdown{-1};  // negative: no failure armed
@@ -29,11 +33,16 @@ void* allocate(std::size_t size, std::size_t alignment) {
     if (shouldFail()) return nullptr;
     if (size == 0) size = 1;
     void* p = nullptr;
+#if defined(_WIN32)
+    // Windows has no posix_memalign; its aligned blocks need _aligned_free.
+    p = alignment == 0 ? std::malloc(size) : _aligned_malloc(size, alignment);
+#else
     if (alignment <= alignof(std::max_align_t)) {
         p = std::malloc(size);
     } else if (posix_memalign(&p, alignment, size) != 0) {
         p = nullptr;
     }
+#endif
     if (p != nullptr) ++live;
     return p;
 }
@@ -42,6 +51,17 @@ void release(void* p) {
     if (p == nullptr) return;
     --live;
     std::free(p);
+}
+
+// For blocks from the aligned forms of operator new.
+void releaseAligned(void* p) {
+#if defined(_WIN32)
+    if (p == nullptr) return;
+    --live;
+    _aligned_free(p);
+#else
+    release(p);
+#endif
 }
 
 }  // namespace
@@ -86,11 +106,11 @@ void operator delete(void* p) noexcept { release(p); }
 void operator delete[](void* p) noexcept { release(p); }
 void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { releaseAligned(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { releaseAligned(p); }
