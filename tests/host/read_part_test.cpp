@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "mesh_topology.h"
 #include "part_fixtures.h"
 #include "read_part.h"
@@ -25,6 +27,37 @@ TEST(ReadPart, BinaryAndAsciiStlJoinTheirFacetVertices) {
     }
 }
 
+// The same box as OBJ with quads (split into triangles) and as ASCII PLY.
+TEST(ReadPart, ObjAndPlyGiveTheSameClosedBox) {
+    ScratchDir dir;
+    const std::string corners = "0 0 0\n1 0 0\n0 1 0\n1 1 0\n0 0 1\n1 0 1\n0 1 1\n1 1 1\n";
+    std::string obj = "o box\n";
+    for (std::size_t start = 0; start < corners.size();) {
+        const std::size_t end = corners.find('\n', start);
+        obj += "v " + corners.substr(start, end - start) + "\n";
+        start = end + 1;
+    }
+    // Quads wound outward, corners numbered from 1.
+    obj += "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
+    writeText(dir.file("box.obj"), obj);
+    std::string ply = "ply\nformat ascii 1.0\nelement vertex 8\nproperty float x\nproperty float y\nproperty float z\n"
+                      "element face 12\nproperty list uchar int vertex_indices\nend_header\n" + corners;
+    const PartMesh box = boxMesh(std::array<double, 3>{0, 0, 0}.data(), std::array<double, 3>{1, 1, 1}.data());
+    for (int t = 0; t < 12; ++t)
+        ply += "3 " + std::to_string(box.triangles[3 * t]) + " " + std::to_string(box.triangles[3 * t + 1]) + " " +
+               std::to_string(box.triangles[3 * t + 2]) + "\n";
+    writeText(dir.file("box.ply"), ply);
+    for (const char* name : {"box.obj", "box.ply"}) {
+        const PartMesh mesh = readPart(dir.file(name), 1.0);
+        EXPECT_EQ(mesh.triangleCount(), 12) << name;
+        EXPECT_EQ(mesh.vertexCount(), 8) << name;
+        const MeshTopology topology = inspectTopology(mesh);
+        EXPECT_TRUE(topology.closed()) << name;
+        EXPECT_EQ(topology.misorientedEdges, 0) << name;
+        EXPECT_NEAR(topology.signedVolume, 1.0, 1e-9) << name;
+    }
+}
+
 TEST(ReadPart, InchFilesAreScaledToMillimetres) {
     ScratchDir dir;
     writeBinaryStl(dir.file("box.stl"), boxMesh(kLo, kHi));
@@ -39,15 +72,18 @@ TEST(ReadPart, InchFilesAreScaledToMillimetres) {
 TEST(ReadPart, UnreadableFilesGiveOneLineReasons) {
     ScratchDir dir;
     writeText(dir.file("empty.stl"), "");
-    writeText(dir.file("garbage.stl"), std::string("\x01\x02 this is not a mesh \xff\xfe\n more noise", 40));
+    const char garbage[] = "\x01\x02 this is not a mesh \xff\xfe\n more noise\0\0\x7f";
+    writeText(dir.file("garbage.stl"), std::string(garbage, sizeof garbage));
     writeText(dir.file("no_triangles.stl"), "solid nothing\nendsolid nothing\n");
+    writeText(dir.file("lines_only.obj"), "o x\nv 0 0 0\nv 1 0 0\nl 1 2\n");
     const struct {
         std::string file, reason;
     } cases[] = {
         {dir.file("missing.stl"), "cannot open the file"},
         {dir.file("empty.stl"), "the file is empty"},
         {dir.file("garbage.stl"), "not a readable mesh file"},
-        {dir.file("no_triangles.stl"), ""},
+        {dir.file("no_triangles.stl"), "the file holds no triangles"},
+        {dir.file("lines_only.obj"), "the file holds no triangles"},
     };
     for (const auto& c : cases) {
         try {

@@ -7,31 +7,48 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <map>
+#include <cstdint>
+#include <cstring>
+#include <unordered_map>
 
 namespace velidor::host {
 
 namespace {
 
 // Joins vertices by exact coordinates across all meshes of the file, so that
-// seams between meshes and the per-facet vertices of STL close up.
+// seams between meshes and the per-facet vertices of STL close up. The
+// importer's own joining is left off: it works per mesh and is slower.
 class VertexWelder {
 public:
     explicit VertexWelder(PartMesh& mesh) : mesh_(mesh) {}
 
     int add(double x, double y, double z) {
-        const std::array<double, 3> key{x, y, z};
-        auto found = ids_.find(key);
-        if (found != ids_.end()) return found->second;
-        const int id = mesh_.vertexCount();
-        mesh_.coords.insert(mesh_.coords.end(), {x, y, z});
-        ids_.emplace(key, id);
-        return id;
+        // -0 and +0 are one position.
+        const Key key{{x + 0.0, y + 0.0, z + 0.0}};
+        auto [slot, inserted] = ids_.try_emplace(key, mesh_.vertexCount());
+        if (inserted) mesh_.coords.insert(mesh_.coords.end(), {key.c[0], key.c[1], key.c[2]});
+        return slot->second;
     }
 
 private:
+    struct Key {
+        std::array<double, 3> c;
+        bool operator==(const Key& o) const { return c == o.c; }
+    };
+    struct Hash {
+        std::size_t operator()(const Key& k) const {
+            std::uint64_t h = 1469598103934665603ull;
+            for (const double v : k.c) {
+                std::uint64_t bits;
+                std::memcpy(&bits, &v, sizeof bits);
+                h = (h ^ bits) * 1099511628211ull;
+                h ^= h >> 29;
+            }
+            return static_cast<std::size_t>(h);
+        }
+    };
     PartMesh& mesh_;
-    std::map<std::array<double, 3>, int> ids_;
+    std::unordered_map<Key, int, Hash> ids_;
 };
 
 void collect(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent, double unitScale,
@@ -79,11 +96,16 @@ PartMesh readPart(const std::string& path, double unitScale) {
     // Points and lines are split off and dropped; polygons become triangles.
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
     const aiScene* scene =
-        importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType | aiProcess_JoinIdenticalVertices);
+        importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType);
     if (scene == nullptr || scene->mRootNode == nullptr) {
         std::string reason = importer.GetErrorString();
         for (char& c : reason)
             if (c == '\n' || c == '\r') c = ' ';
+        // The importer refuses files whose meshes are empty or hold only points
+        // and lines; those are readable, they just carry no surface.
+        for (const char* empty : {"No meshes remaining", "invalid primitive type", "no data loaded", "no meshes"})
+            if (reason.find(empty) != std::string::npos)
+                throw InputError(path + ": the file holds no triangles (" + reason + ")");
         throw InputError(path + ": not a readable mesh file (" + (reason.empty() ? "unknown format" : reason) + ")");
     }
     PartMesh mesh;
