@@ -18,9 +18,11 @@ constexpr unsigned char kInteriorByte = 255;
 // Empty voxels kept on every side of the part.
 constexpr int kGridMargin = 2;
 
-// Working memory of a whole run per grid voxel: voxel byte, depth, thickness,
-// the library's copy and per-voxel fill arrays, the weld index and the maps.
-constexpr double kBytesPerGridVoxel = 48.0;
+// Working memory of a whole run per grid voxel, as measured on the sample
+// housing (about 90 bytes with a 2.3-million-triangle mesh): voxel byte,
+// depth, thickness, the distance field, the library's copy and per-voxel fill
+// arrays, the weld index and the VTK arrays.
+constexpr double kBytesPerGridVoxel = 80.0;
 
 struct GridPlan {
     int gridX = 0, gridY = 0, gridZ = 0;
