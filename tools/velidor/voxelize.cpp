@@ -21,7 +21,7 @@ std::string formatMb(double bytes) {
     return text;
 }
 
-// Grid voxels along one axis for an extent, or -1 when it does not fit an int.
+// Grid voxels along one axis for an extent, margins included (as a double, so that huge counts stay exact enough to refuse).
 double cellsFor(double extent, double voxelSize) { return std::ceil(extent / voxelSize) + 2.0 * kGridMargin; }
 
 }  // namespace
