@@ -21,7 +21,8 @@ std::string formatMb(double bytes) {
     return text;
 }
 
-// Grid voxels along one axis for an extent, margins included (as a double, so that huge counts stay exact enough to refuse).
+// Grid voxels along one axis for an extent, margins included; a double, so
+// that counts too large for an int can still be refused.
 double cellsFor(double extent, double voxelSize) { return std::ceil(extent / voxelSize) + 2.0 * kGridMargin; }
 
 }  // namespace
