@@ -105,7 +105,6 @@ Projection project(const Results& r, int axis) {
     p.frame = mapFrame(r.part.grid, axis);
     p.front.assign(static_cast<std::size_t>(p.frame.cellsRight) * p.frame.cellsUp, kNone);
     const GridPlan& g = r.part.grid;
-    const int dims[3] = {g.gridX, g.gridY, g.gridZ};
     for (std::size_t id = 0; id < r.part.voxels.size(); ++id) {
         if (r.part.voxels[id] == kOutsideByte) continue;
         const int c[3] = {coordinate(g, static_cast<unsigned>(id), 0), coordinate(g, static_cast<unsigned>(id), 1),
@@ -113,7 +112,6 @@ Projection project(const Results& r, int axis) {
         unsigned int& slot = p.cell(c[p.frame.right], c[p.frame.up]);
         if (slot == kNone || coordinate(g, slot, axis) < c[axis]) slot = static_cast<unsigned int>(id);
     }
-    (void)dims;
     return p;
 }
 
