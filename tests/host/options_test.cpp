@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "options.h"
+
+namespace velidor::host::test {
+namespace {
+
+bool parse(std::vector<const char*> args, Options& options) {
+    args.insert(args.begin(), "velidor");
+    return parseOptions(static_cast<int>(args.size()), args.data(), options);
+}
+
+TEST(Options, ReadsTheDocumentedCommand) {
+    Options o;
+    ASSERT_TRUE(parse({"analyse", "part.stl", "--voxel", "0.25", "--material", "ABS", "--gate", "12.5,40,0", "--gate",
+                       "-1,2e1,3.5", "--pull", "y", "--time", "2.5", "--json", "r.json", "--out", "results/", "--inch",
+                       "--quiet", "--all-axes", "--threads", "3"},
+                      o));
+    EXPECT_EQ(o.input, "part.stl");
+    EXPECT_EQ(o.voxelSize, 0.25);
+    EXPECT_EQ(o.material, "ABS");
+    ASSERT_EQ(o.gates.size(), 2u);
+    EXPECT_EQ(o.gates[0][0], 12.5);
+    EXPECT_EQ(o.gates[1][1], 20.0);
+    EXPECT_EQ(o.gates[1][2], 3.5);
+    EXPECT_EQ(o.pullAxis, 1);
+    EXPECT_EQ(o.injectionTime, 2.5);
+    EXPECT_EQ(o.jsonPath, "r.json");
+    EXPECT_EQ(o.outDir, "results/");
+    EXPECT_EQ(o.unitScale, 25.4);
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.allAxes);
+    EXPECT_EQ(o.threads, 3);
+}
+
+TEST(Options, NoFileMeansTheBuiltInPartAndHelpIsNotAnError) {
+    Options o;
+    ASSERT_TRUE(parse({"analyse"}, o));
+    EXPECT_TRUE(o.input.empty());
+    EXPECT_EQ(o.pullAxis, 2);
+    EXPECT_FALSE(parse({"--help"}, o));
+}
+
+TEST(Options, MalformedValuesAreRefusedWithTheirReason) {
+    const struct {
+        std::vector<const char*> args;
+        const char* reason;
+    } cases[] = {
+        {{"--voxel"}, "--voxel needs a value"},
+        {{"--voxel", "abc"}, "--voxel needs a number, got 'abc'"},
+        {{"--voxel", "0"}, "--voxel must be positive"},
+        {{"--voxel", "-0.1"}, "--voxel must be positive"},
+        {{"--voxel", "nan"}, "--voxel needs a number"},
+        {{"--voxel", "1e999"}, "--voxel needs a number"},
+        {{"--gate", "1,2"}, "--gate needs X,Y,Z in mm, got '1,2'"},
+        {{"--gate", "1,2,3,4"}, "--gate needs X,Y,Z in mm"},
+        {{"--gate", "1,,3"}, "--gate needs a number, got ''"},
+        {{"--pull", "w"}, "--pull needs x, y or z, got 'w'"},
+        {{"--threads", "2.5"}, "--threads needs a whole number"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"a.stl", "b.stl"}, "only one part file may be given"},
+    };
+    for (const auto& c : cases) {
+        Options o;
+        try {
+            parse(c.args, o);
+            ADD_FAILURE() << c.reason << ": accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velidor::host::test

@@ -1,0 +1,46 @@
+// Fixture parts for the host's tests: shapes built from boxes of cells,
+// turned into closed outward meshes and written as STL files.
+#ifndef VELIDOR_TESTS_HOST_PART_FIXTURES_H
+#define VELIDOR_TESTS_HOST_PART_FIXTURES_H
+
+#include <string>
+#include <vector>
+
+#include "part_mesh.h"
+
+namespace velidor::host::test {
+
+// A solid made of cubic cells of `cell` mm; cell (0, 0, 0) has its minimum corner at the origin.
+struct CellShape {
+    int nx, ny, nz;
+    double cell;
+    std::vector<unsigned char> cells;
+    CellShape(int x, int y, int z, double size);
+    // Sets the cells [x0, x1) x [y0, y1) x [z0, z1) solid (true) or empty.
+    CellShape& box(int x0, int y0, int z0, int x1, int y1, int z1, bool solid = true);
+    // The closed, outward-wound surface of the solid cells.
+    PartMesh mesh() const;
+};
+
+// An axis-aligned box [lo, hi] as 12 outward triangles on 8 vertices.
+PartMesh boxMesh(const double lo[3], const double hi[3]);
+
+// Files written for a test; removed with the object.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void writeBinaryStl(const std::string& path, const PartMesh& mesh);
+void writeAsciiStl(const std::string& path, const PartMesh& mesh);
+void writeText(const std::string& path, const std::string& text);
+
+}  // namespace velidor::host::test
+
+#endif

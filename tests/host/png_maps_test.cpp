@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+
+#include "mesh_topology.h"
+#include "part_fixtures.h"
+#include "png_maps.h"
+#include "sphere_thickness.h"
+
+namespace velidor::host::test {
+namespace {
+
+using Colour = std::array<unsigned char, 3>;
+
+unsigned int voxelAt(const Results& r, double x, double y, double z) {
+    const GridPlan& g = r.part.grid;
+    const double p[3] = {x, y, z};
+    std::size_t c[3];
+    for (int k = 0; k < 3; ++k) c[k] = static_cast<std::size_t>(std::floor((p[k] - g.origin[k]) / g.voxelSize));
+    return static_cast<unsigned int>(c[0] + g.gridX * (c[1] + g.gridY * c[2]));
+}
+
+// A box 2..8 x 3..6 x 1..3 mm with a made-up fill (voxels in id order), one
+// weld voxel and one gate on its top, so the maps can be checked without
+// depending on the solver.
+Results boxResults() {
+    Results r;
+    const double lo[3] = {2.0, 3.0, 1.0}, hi[3] = {8.0, 6.0, 3.0};
+    r.mesh = boxMesh(lo, hi);
+    r.topology = inspectTopology(r.mesh);
+    Progress quiet(true);
+    r.part = voxelize(r.mesh, planGrid("box", lo, hi, 0.25, 16e6, 1e12), true, quiet);
+    const GridPlan& g = r.part.grid;
+    r.thickness = sphereThickness(r.part.voxels, r.part.depth, g.gridX, g.gridY, g.gridZ, g.voxelSize, 2);
+    r.nominalThickness = 2.0f;
+    r.limits = {1.0f, 1.6f, 2.6f, 4.0f, 0.6f, 6.0f, 0.2f};
+    r.thicknessClasses.resize(7);
+    for (std::size_t id = 0; id < r.part.voxels.size(); ++id)
+        if (r.part.voxels[id] != kOutsideByte) {
+            r.fillOrder.push_back(static_cast<unsigned int>(id));
+            r.fillCost.push_back(static_cast<float>(r.fillOrder.size()));
+        }
+    r.knifeThreshold = 0.5;
+    const unsigned int weld = voxelAt(r, 6.1, 4.6, 2.9);
+    r.weldIds = {weld};
+    r.weldScores = {1.5f};
+    const unsigned int gate = voxelAt(r, 3.1, 3.6, 2.9);
+    r.gateVoxels = {{gate % g.gridX, (gate / g.gridX) % g.gridY, gate / (g.gridX * g.gridY)}};
+    return r;
+}
+
+Image readPng(const std::string& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Image out;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        ADD_FAILURE() << path << ": " << image.message;
+        return out;
+    }
+    image.format = PNG_FORMAT_RGB;
+    out.width = static_cast<int>(image.width);
+    out.height = static_cast<int>(image.height);
+    out.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) ADD_FAILURE() << image.message;
+    return out;
+}
+
+// Pixel of the point (a, b) mm in the map's right and up coordinates.
+Colour pixelAt(const Image& img, const MapFrame& f, const GridPlan& g, double right, double up) {
+    const int r = static_cast<int>(std::floor((right - g.origin[f.right]) / g.voxelSize));
+    const int u = static_cast<int>(std::floor((up - g.origin[f.up]) / g.voxelSize));
+    return img.at(f.pixelX(r), f.pixelY(u));
+}
+
+TEST(PngMaps, DecodedMapsShowTheSilhouetteWhereTheGeometryPutsIt) {
+    const Results r = boxResults();
+    ScratchDir dir;
+    for (int axis = 0; axis < 3; ++axis) {
+        const MapFrame f = mapFrame(r.part.grid, axis);
+        const double lo[3] = {2.0, 3.0, 1.0}, hi[3] = {8.0, 6.0, 3.0};
+        for (const auto& [name, image] : renderMaps(r, axis)) {
+            writePng(dir.file(name), image);
+            const Image decoded = readPng(dir.file(name));
+            ASSERT_EQ(decoded.width, image.width) << name;
+            ASSERT_EQ(decoded.height, image.height) << name;
+            EXPECT_EQ(decoded.rgb, image.rgb) << name;
+            EXPECT_GE(std::max(f.cellsRight, f.cellsUp) * f.scale, 256) << name;
+            const double midRight = 0.5 * (lo[f.right] + hi[f.right]), midUp = 0.5 * (lo[f.up] + hi[f.up]);
+            // Inside the silhouette, a little off the centre (the fill map's weld and gate marks sit elsewhere).
+            EXPECT_NE(pixelAt(decoded, f, r.part.grid, midRight - 0.3, midUp - 0.3), kBackground) << name;
+            EXPECT_EQ(pixelAt(decoded, f, r.part.grid, lo[f.right] - 0.3, midUp), kBackground) << name;
+            EXPECT_EQ(pixelAt(decoded, f, r.part.grid, midRight, hi[f.up] + 0.3), kBackground) << name;
+        }
+    }
+}
+
+TEST(PngMaps, WeldLinesAndGatesAreDrawnOnTopOfTheFill) {
+    const Results r = boxResults();
+    const MapFrame f = mapFrame(r.part.grid, 2);
+    const auto maps = renderMaps(r, 2);
+    const Image& fill = maps[1].second;
+    ASSERT_EQ(maps[1].first, "fill_z.png");
+    EXPECT_EQ(pixelAt(fill, f, r.part.grid, 6.1, 4.6), kWeldColour);
+    EXPECT_EQ(pixelAt(fill, f, r.part.grid, 3.1, 3.6), kGateColour);
+    // Elsewhere the fill colour map, which never uses the weld colour.
+    EXPECT_NE(pixelAt(fill, f, r.part.grid, 5.0, 5.0), kWeldColour);
+    EXPECT_NE(pixelAt(fill, f, r.part.grid, 5.0, 5.0), kBackground);
+}
+
+}  // namespace
+}  // namespace velidor::host::test

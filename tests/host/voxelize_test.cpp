@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "mesh_topology.h"
+#include "part_fixtures.h"
+#include "voxelize.h"
+
+namespace velidor::host::test {
+namespace {
+
+const double kLo[3] = {1.0, 2.0, 3.0};
+const double kHi[3] = {11.0, 7.0, 5.0};
+const double kVolume = 100.0, kArea = 160.0;
+
+VoxelPart voxelizeMesh(const PartMesh& mesh, double voxelSize) {
+    double lo[3], hi[3];
+    meshBounds(mesh, lo, hi);
+    Progress quiet(true);
+    const GridPlan plan = planGrid("fixture", lo, hi, voxelSize, 16e6, 1e12);
+    return voxelize(mesh, plan, inspectTopology(mesh).closed(), quiet);
+}
+
+// Voxel centres inside the box: the count may miss or gain at most about half
+// a voxel layer over the whole surface.
+TEST(Voxelize, ClosedBoxVolumeMatchesWithinOneHalfLayer) {
+    for (const double s : {0.25, 0.37, 0.5, 0.1}) {
+        const VoxelPart part = voxelizeMesh(boxMesh(kLo, kHi), s);
+        const double volume = part.partVoxelCount * s * s * s;
+        EXPECT_NEAR(volume, kVolume, 0.5 * kArea * s) << "voxel " << s;
+        EXPECT_FALSE(part.votedInside);
+    }
+}
+
+TEST(Voxelize, GridKeepsEmptyMarginsAndMarksTheSurfaceLayer) {
+    const VoxelPart part = voxelizeMesh(boxMesh(kLo, kHi), 0.37);
+    const GridPlan& g = part.grid;
+    const auto at = [&](int x, int y, int z) { return part.voxels[x + g.gridX * (y + static_cast<std::size_t>(g.gridY) * z)]; };
+    int surface = 0, interior = 0;
+    for (int z = 0; z < g.gridZ; ++z)
+        for (int y = 0; y < g.gridY; ++y)
+            for (int x = 0; x < g.gridX; ++x) {
+                const unsigned char b = at(x, y, z);
+                const bool nearBorder = x < kGridMargin || y < kGridMargin || z < kGridMargin ||
+                                        x >= g.gridX - kGridMargin || y >= g.gridY - kGridMargin ||
+                                        z >= g.gridZ - kGridMargin;
+                if (nearBorder) {
+                    ASSERT_EQ(b, kOutsideByte) << x << " " << y << " " << z;
+                    continue;
+                }
+                if (b == kOutsideByte) continue;
+                const bool exposed = !at(x - 1, y, z) || !at(x + 1, y, z) || !at(x, y - 1, z) || !at(x, y + 1, z) ||
+                                     !at(x, y, z - 1) || !at(x, y, z + 1);
+                ASSERT_EQ(b, exposed ? kSurfaceByte : kInteriorByte) << x << " " << y << " " << z;
+                (exposed ? surface : interior)++;
+            }
+    EXPECT_GT(surface, 0);
+    EXPECT_GT(interior, 0);
+    // Depth of a part voxel is at most half the box's smallest side.
+    for (std::size_t i = 0; i < part.depth.size(); ++i) ASSERT_LE(part.depth[i], 1.0f + 1e-4f);
+}
+
+TEST(Voxelize, InwardWoundCopyGivesTheSameVoxels) {
+    PartMesh inward = boxMesh(kLo, kHi);
+    reverseWinding(inward);
+    const VoxelPart a = voxelizeMesh(boxMesh(kLo, kHi), 0.37);
+    const VoxelPart b = voxelizeMesh(inward, 0.37);
+    EXPECT_EQ(a.voxels, b.voxels);
+}
+
+// A missing triangle leaves a hole: the ray votes still find the box's volume.
+TEST(Voxelize, OpenBoxIsBridgedByRayVotes) {
+    for (const int missing : {1, 2}) {
+        PartMesh open = boxMesh(kLo, kHi);
+        open.triangles.erase(open.triangles.begin() + 12, open.triangles.begin() + 12 + 3 * missing);  // top face
+        ASSERT_FALSE(inspectTopology(open).closed());
+        const double s = 0.25;
+        const VoxelPart part = voxelizeMesh(open, s);
+        EXPECT_TRUE(part.votedInside);
+        EXPECT_NEAR(part.partVoxelCount * s * s * s, kVolume, 0.5 * kArea * s) << missing << " triangles missing";
+        // Depths come from the distance transform of the mask: the centre is about 1 mm deep.
+        float deepest = 0.0f;
+        for (const float d : part.depth) deepest = std::max(deepest, d);
+        EXPECT_NEAR(deepest, 1.0f, s);
+    }
+}
+
+TEST(Voxelize, SheetEnclosesNothing) {
+    PartMesh sheet;
+    sheet.coords = {0, 0, 0, 10, 0, 0, 0, 10, 0, 10, 10, 0};
+    sheet.triangles = {0, 1, 2, 1, 3, 2};
+    const VoxelPart part = voxelizeMesh(sheet, 0.5);
+    EXPECT_EQ(part.partVoxelCount, 0);
+}
+
+TEST(PlanGrid, AutomaticVoxelSizeStaysWithinTheBudget) {
+    for (const double budget : {1e4, 1e5, 16e6}) {
+        const GridPlan plan = planGrid("p", kLo, kHi, 0.0, budget, 1e12);
+        EXPECT_LE(static_cast<double>(plan.voxelCount()), budget);
+        // Not far below it either: the size grows in steps of one percent.
+        EXPECT_GT(static_cast<double>(plan.voxelCount()), 0.5 * budget);
+        EXPECT_DOUBLE_EQ(plan.origin[0], kLo[0] - kGridMargin * plan.voxelSize);
+    }
+}
+
+TEST(PlanGrid, RefusesGridsBeyondMemoryOrVoxelIds) {
+    const double hi[3] = {1000.0, 1000.0, 1000.0};
+    try {
+        planGrid("big.stl", kLo, hi, 0.1, 16e6, 1024.0 * 1024.0 * 1024.0);
+        FAIL() << "no refusal";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("exceeds the library's 32-bit voxel ids"), std::string::npos) << e.what();
+    }
+    try {
+        planGrid("big.stl", kLo, hi, 1.0, 16e6, 1024.0 * 1024.0 * 1024.0);
+        FAIL() << "no refusal";
+    } catch (const InputError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("big.stl: a grid of 1003 x 1002 x 1001 voxels of 1 mm needs about", 0), 0u) << message;
+        EXPECT_NE(message.find("memory budget of 1024 MB"), std::string::npos) << message;
+    }
+}
+
+}  // namespace
+}  // namespace velidor::host::test
+
+namespace velidor::host::test {
+namespace {
+
+// A 12 x 12 x 2 mm plate with a 4 x 4 mm square hole through it.
+TEST(Voxelize, HoleThroughThePartStaysEmpty) {
+    CellShape shape(24, 24, 4, 0.5);
+    shape.box(0, 0, 0, 24, 24, 4).box(8, 8, 0, 16, 16, 4, false);
+    const double exact = 12.0 * 12.0 * 2.0 - 4.0 * 4.0 * 2.0;
+    const double area = 2.0 * (12.0 * 12.0 - 16.0) + 4.0 * 12.0 * 2.0 + 4.0 * 4.0 * 2.0;
+    const double s = 0.3;
+    const VoxelPart part = voxelizeMesh(shape.mesh(), s);
+    EXPECT_NEAR(part.partVoxelCount * s * s * s, exact, 0.5 * area * s);
+    // The column through the hole's centre (6, 6) mm holds no part voxel.
+    const GridPlan& g = part.grid;
+    const int x = static_cast<int>((6.0 - g.origin[0]) / s), y = static_cast<int>((6.0 - g.origin[1]) / s);
+    for (int z = 0; z < g.gridZ; ++z)
+        EXPECT_EQ(part.voxels[x + g.gridX * (y + static_cast<std::size_t>(g.gridY) * z)], kOutsideByte) << z;
+}
+
+}  // namespace
+}  // namespace velidor::host::test

@@ -1,0 +1,102 @@
+"""The VTK files and PNG maps the host writes, read back with VTK's own readers."""
+import json
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+import vtk
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fixtures  # noqa: E402
+
+PROGRAM = sys.argv[1]
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAILED:", what)
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    stl = os.path.join(tmp, "plate.stl")
+    out_dir = os.path.join(tmp, "results")
+    fixtures.write_stl(stl, fixtures.plate_with_rib())
+    result = subprocess.run([PROGRAM, "analyse", stl, "--voxel", "0.5", "--quiet", "--all-axes", "--out", out_dir,
+                             "--json", os.path.join(tmp, "r.json")], capture_output=True, text=True, timeout=600)
+    check(result.returncode == 0, "status %d: %s" % (result.returncode, result.stderr))
+    report = json.load(open(os.path.join(tmp, "r.json")))
+    grid = report["grid"]
+    nx, ny, nz = grid["dimensions"]
+
+    maps = ["%s_%s.png" % (m, a) for a in "xyz" for m in ("thickness", "fill", "undercuts", "knife_edges", "draft")]
+    expected = sorted([os.path.join(out_dir, m) for m in maps] +
+                      [os.path.join(out_dir, "part.vti"), os.path.join(out_dir, "part.vtp"), os.path.join(tmp, "r.json")])
+    check(sorted(report["files"]) == expected, "files listed: %s" % report["files"])
+    check(sorted(os.listdir(out_dir)) == sorted(maps + ["part.vti", "part.vtp"]), "folder: %s" % os.listdir(out_dir))
+    for m in maps:
+        png = vtk.vtkPNGReader()
+        png.SetFileName(os.path.join(out_dir, m))
+        png.Update()
+        w, h, _ = png.GetOutput().GetDimensions()
+        # The longer side of the map itself is at least 256 pixels; title and legend come on top.
+        check(w >= 256 and (h >= 256 + 84 if m.endswith("_z.png") else h >= 84 + 9 * 256 // 20), "%s: %d x %d" % (m, w, h))
+
+    reader = vtk.vtkXMLImageDataReader()
+    reader.SetFileName(os.path.join(out_dir, "part.vti"))
+    reader.Update()
+    image = reader.GetOutput()
+    check(image.GetDimensions() == (nx + 1, ny + 1, nz + 1), "vti dimensions %s" % (image.GetDimensions(),))
+    check(list(image.GetOrigin()) == grid["origin"], "vti origin %s" % (image.GetOrigin(),))
+    check(image.GetSpacing() == (0.5, 0.5, 0.5), "vti spacing %s" % (image.GetSpacing(),))
+    cells = image.GetCellData()
+    names = [cells.GetArrayName(i) for i in range(cells.GetNumberOfArrays())]
+    check(names == ["voxel", "thickness", "thicknessClass", "fillOrderRank", "fillCost", "flowResistance", "weldScore",
+                    "undercutX", "undercutY", "undercutZ", "knifeEdgeWidth"], "vti arrays %s" % names)
+    count = nx * ny * nz
+    for name in names:
+        check(cells.GetArray(name).GetNumberOfTuples() == count, "%s: %d values" % (name, cells.GetArray(name).GetNumberOfTuples()))
+    voxel, thick, cls = cells.GetArray("voxel"), cells.GetArray("thickness"), cells.GetArray("thicknessClass")
+    part_ids = [i for i in range(count) if voxel.GetValue(i) != 0]
+    check(len(part_ids) == grid["partVoxels"], "vti: %d part voxels, report says %d" % (len(part_ids), grid["partVoxels"]))
+    check(set(voxel.GetValue(i) for i in part_ids) == {240, 255}, "vti: voxel bytes")
+    values = [thick.GetValue(i) for i in part_ids]
+    # The report prints floats with nine digits, which name one float exactly.
+    def as_float(x):
+        return struct.unpack("<f", struct.pack("<f", x))[0]
+    check(max(values) == as_float(report["thickness"]["thickest"]["value"]), "vti: thickest %r" % max(values))
+    check(min(values) == as_float(report["thickness"]["thinnest"]["value"]), "vti: thinnest %r" % min(values))
+    # The plate's middle at (5, 5, 1.5) mm, and the rib at (10, 10, 6) mm.
+    def cell(x, y, z):
+        o = grid["origin"]
+        return int((x - o[0]) / 0.5) + nx * (int((y - o[1]) / 0.5) + ny * int((z - o[2]) / 0.5))
+    check(abs(thick.GetValue(cell(5, 5, 1.5)) - 3.0) <= 0.5, "vti: plate thickness %g" % thick.GetValue(cell(5, 5, 1.5)))
+    check(cls.GetValue(cell(5, 5, 1.5)) == 0, "vti: plate class %d" % cls.GetValue(cell(5, 5, 1.5)))
+    check(cls.GetValue(cell(10.1, 10, 6.1)) in (-3, -2), "vti: rib class %d" % cls.GetValue(cell(10.1, 10, 6.1)))
+    rank = cells.GetArray("fillOrderRank")
+    ranks = sorted(rank.GetValue(i) for i in part_ids if rank.GetValue(i) >= 0)
+    check(ranks == list(range(report["fill"]["voxelsReached"])), "vti: fill ranks do not number the reached voxels")
+    check(all(rank.GetValue(i) == -1 for i in range(count) if voxel.GetValue(i) == 0), "vti: rank outside the part")
+
+    poly_reader = vtk.vtkXMLPolyDataReader()
+    poly_reader.SetFileName(os.path.join(out_dir, "part.vtp"))
+    poly_reader.Update()
+    poly = poly_reader.GetOutput()
+    check(poly.GetNumberOfPoints() == report["part"]["vertices"], "vtp points %d" % poly.GetNumberOfPoints())
+    check(poly.GetNumberOfPolys() == report["part"]["triangles"], "vtp triangles %d" % poly.GetNumberOfPolys())
+    bounds = poly.GetBounds()
+    check(bounds == (0.0, 20.0, 0.0, 20.0, 0.0, 9.0), "vtp bounds %s" % (bounds,))
+    ids = vtk.vtkIdList()
+    poly.GetCellPoints(0, ids)
+    check(ids.GetNumberOfIds() == 3, "vtp: first cell is not a triangle")
+    for axis, name in enumerate(["draftX", "draftY", "draftZ"]):
+        array = poly.GetCellData().GetArray(name)
+        check(array is not None and array.GetNumberOfTuples() == poly.GetNumberOfPolys(), "vtp: %s" % name)
+        if array is not None:
+            listed = sum(1 for i in range(array.GetNumberOfTuples()) if array.GetValue(i) >= 0)
+            check(listed == report["draft"]["axes"][axis]["triangles"], "vtp: %s lists %d triangles" % (name, listed))
+
+sys.exit(1 if failures else 0)

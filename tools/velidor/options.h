@@ -1,0 +1,38 @@
+// Command line of the part-file host.
+#ifndef VELIDOR_TOOLS_VELIDOR_OPTIONS_H
+#define VELIDOR_TOOLS_VELIDOR_OPTIONS_H
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace velidor::host {
+
+struct Options {
+    std::string input;                           // part file; empty: the built-in sample housing
+    double voxelSize = 0.0;                      // mm; 0 = from the voxel budget
+    double unitScale = 1.0;                      // file unit to mm
+    double voxelBudget = 16.0e6;                 // grid voxels for the automatic voxel size
+    double memoryMb = 8192.0;                    // refuse grids that need more
+    std::string material = "PP";
+    std::vector<std::array<double, 3>> gates;    // mm
+    int pullAxis = 2;
+    double injectionTime = 1.0;                  // s
+    std::string jsonPath;
+    std::string outDir;
+    bool allAxes = false;                        // maps along x, y and z, not only the pull axis
+    bool quiet = false;
+    int threads = 0;                             // 0 = hardware threads, at most 8
+};
+
+// The usage text printed by --help and after a command-line error.
+const char* usageText();
+
+// Inputs: argc, argv as main receives them. Output: the options. Throws
+// std::invalid_argument with a one-line reason for an unknown option, a
+// missing or malformed value; returns false (options untouched) for --help.
+bool parseOptions(int argc, const char* const* argv, Options& options);
+
+}  // namespace velidor::host
+
+#endif

@@ -1,0 +1,375 @@
+#include "png_maps.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <limits>
+
+#include "bitmap_font.h"
+#include "vtk_files.h"
+
+namespace velidor::host {
+
+using Colour = std::array<unsigned char, 3>;
+
+std::array<unsigned char, 3> Image::at(int x, int y) const {
+    const std::size_t p = 3 * (static_cast<std::size_t>(y) * width + x);
+    return {rgb[p], rgb[p + 1], rgb[p + 2]};
+}
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kTitleBand = 20;
+constexpr int kLegendBand = 64;
+constexpr int kMinMapSide = 256;
+constexpr int kMinWidth = 360;
+constexpr unsigned int kNone = std::numeric_limits<unsigned int>::max();
+constexpr Colour kText = {0, 0, 0};
+
+// Viridis, sampled at nine even stops (matplotlib's table, CC0).
+constexpr Colour kViridis[9] = {{68, 1, 84},    {71, 44, 122},  {59, 81, 139},  {44, 113, 142}, {33, 144, 141},
+                                {39, 173, 129}, {92, 200, 99},  {170, 220, 50}, {253, 231, 37}};
+
+Colour viridis(double t) {
+    t = std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0) * 8.0;
+    const int i = std::min(static_cast<int>(t), 7);
+    const double f = t - i;
+    Colour c;
+    for (int k = 0; k < 3; ++k)
+        c[k] = static_cast<unsigned char>(std::lround(kViridis[i][k] + f * (kViridis[i + 1][k] - kViridis[i][k])));
+    return c;
+}
+
+void setPixel(Image& img, int x, int y, const Colour& c) {
+    if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
+    const std::size_t p = 3 * (static_cast<std::size_t>(y) * img.width + x);
+    img.rgb[p] = c[0];
+    img.rgb[p + 1] = c[1];
+    img.rgb[p + 2] = c[2];
+}
+
+void fillRect(Image& img, int x0, int y0, int w, int h, const Colour& c) {
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) setPixel(img, x, y, c);
+}
+
+void drawText(Image& img, int x, int y, const std::string& text, const Colour& c = kText) {
+    for (const char ch : text) {
+        const unsigned char* rows = glyphRows(ch);
+        for (int r = 0; r < kGlyphHeight; ++r)
+            for (int b = 0; b < kGlyphWidth; ++b)
+                if (rows[r] & (0x10 >> b)) setPixel(img, x + b, y + r, c);
+        x += kGlyphWidth + 1;
+    }
+}
+
+std::string text(const char* pattern, double a, double b = 0.0) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b);
+    return buffer;
+}
+
+// A horizontal colour bar with its end values and unit below.
+template <typename ColourOf>
+void colourBar(Image& img, int x, int y, int w, ColourOf colourOf, const std::string& low, const std::string& high) {
+    for (int i = 0; i < w; ++i) fillRect(img, x + i, y, 1, 10, colourOf(static_cast<double>(i) / std::max(w - 1, 1)));
+    drawText(img, x, y + 13, low);
+    drawText(img, x + w - static_cast<int>(high.size()) * (kGlyphWidth + 1), y + 13, high);
+}
+
+void swatch(Image& img, int& x, int y, const Colour& c, const std::string& label) {
+    fillRect(img, x, y, 10, 10, c);
+    drawText(img, x + 14, y + 2, label);
+    x += 14 + static_cast<int>(label.size()) * (kGlyphWidth + 1) + 12;
+}
+
+// The projection every map starts from: per cell, the part voxel nearest to
+// the viewer (largest coordinate along the axis), or kNone.
+struct Projection {
+    MapFrame frame;
+    std::vector<unsigned int> front;
+    unsigned int& cell(int r, int u) { return front[r + static_cast<std::size_t>(frame.cellsRight) * u]; }
+};
+
+int coordinate(const GridPlan& g, unsigned int id, int k) {
+    const std::size_t gx = g.gridX, gy = g.gridY;
+    return static_cast<int>(k == 0 ? id % gx : k == 1 ? (id / gx) % gy : id / (gx * gy));
+}
+
+Projection project(const Results& r, int axis) {
+    Projection p;
+    p.frame = mapFrame(r.part.grid, axis);
+    p.front.assign(static_cast<std::size_t>(p.frame.cellsRight) * p.frame.cellsUp, kNone);
+    const GridPlan& g = r.part.grid;
+    for (std::size_t id = 0; id < r.part.voxels.size(); ++id) {
+        if (r.part.voxels[id] == kOutsideByte) continue;
+        const int c[3] = {coordinate(g, static_cast<unsigned>(id), 0), coordinate(g, static_cast<unsigned>(id), 1),
+                          coordinate(g, static_cast<unsigned>(id), 2)};
+        unsigned int& slot = p.cell(c[p.frame.right], c[p.frame.up]);
+        if (slot == kNone || coordinate(g, slot, axis) < c[axis]) slot = static_cast<unsigned int>(id);
+    }
+    return p;
+}
+
+Image blankImage(const MapFrame& f, const std::string& title) {
+    Image img;
+    img.width = std::max(f.left + f.cellsRight * f.scale + kMargin, kMinWidth);
+    img.height = f.top + f.cellsUp * f.scale + kLegendBand;
+    img.rgb.assign(3 * static_cast<std::size_t>(img.width) * img.height, 255);
+    drawText(img, kMargin, 6, title);
+    return img;
+}
+
+template <typename ColourOfCell>
+void paintCells(Image& img, const MapFrame& f, ColourOfCell colourOf) {
+    for (int u = 0; u < f.cellsUp; ++u)
+        for (int rr = 0; rr < f.cellsRight; ++rr) {
+            bool paint = false;
+            const Colour c = colourOf(rr, u, paint);
+            if (paint) fillRect(img, f.left + rr * f.scale, f.top + (f.cellsUp - 1 - u) * f.scale, f.scale, f.scale, c);
+        }
+}
+
+// Marks every cell whose column holds one of the ids.
+std::vector<unsigned char> columnMarks(const Results& r, const MapFrame& f, const std::vector<unsigned int>& ids) {
+    std::vector<unsigned char> marks(static_cast<std::size_t>(f.cellsRight) * f.cellsUp, 0);
+    for (const unsigned int id : ids) {
+        if (id >= r.part.voxels.size()) continue;
+        marks[coordinate(r.part.grid, id, f.right) +
+              static_cast<std::size_t>(f.cellsRight) * coordinate(r.part.grid, id, f.up)] = 1;
+    }
+    return marks;
+}
+
+std::string axisTitle(const char* name, const MapFrame& f) {
+    const char letters[] = "XYZ";
+    return std::string(name) + " - SEEN FROM +" + letters[f.axis] + " (" + letters[f.right] + " RIGHT, " +
+           letters[f.up] + " UP)";
+}
+
+Image thicknessMap(const Results& r, Projection& p) {
+    const MapFrame& f = p.frame;
+    Image img = blankImage(f, axisTitle("WALL THICKNESS", f));
+    const std::vector<signed char> cls = thicknessClassPerVoxel(r);
+    static const Colour classColours[7] = {{40, 40, 160},  {70, 110, 230}, {150, 190, 250}, kNeutralPart,
+                                           {250, 180, 80}, {230, 90, 40},  {150, 20, 20}};
+    paintCells(img, f, [&](int rr, int u, bool& paint) {
+        const unsigned int id = p.cell(rr, u);
+        paint = id != kNone;
+        return paint ? classColours[cls[id] + 3] : kBackground;
+    });
+    const int y = img.height - kLegendBand + 8;
+    int x = kMargin;
+    const float t = r.nominalThickness;
+    drawText(img, x, y, text("NOMINAL %.3g MM (MEDIAN), CLASSES IN MM:", t));
+    x = kMargin;
+    const char* labels[7] = {"<", "<", "<", "BAND", ">", ">", ">"};
+    const float values[7] = {r.limits[4], r.limits[0], r.limits[1], 0, r.limits[2], r.limits[3], r.limits[5]};
+    for (int k = 0; k < 7; ++k) {
+        const std::string label = k == 3 ? std::string(labels[k]) : std::string(labels[k]) + text("%.2g", values[k]);
+        swatch(img, x, y + 16, classColours[k], label);
+    }
+    return img;
+}
+
+Image fillMap(const Results& r, Projection& p) {
+    const MapFrame& f = p.frame;
+    Image img = blankImage(f, axisTitle("FILL ORDER", f));
+    const std::size_t n = r.fillOrder.size();
+    std::vector<float> rank(r.part.voxels.size(), -1.0f);
+    for (std::size_t k = 0; k < n; ++k)
+        if (r.fillOrder[k] < rank.size()) rank[r.fillOrder[k]] = n > 1 ? static_cast<float>(k) / (n - 1) : 0.0f;
+    const std::vector<unsigned char> weld = columnMarks(r, f, r.weldIds);
+    paintCells(img, f, [&](int rr, int u, bool& paint) {
+        const unsigned int id = p.cell(rr, u);
+        paint = id != kNone;
+        if (!paint) return kBackground;
+        if (weld[rr + static_cast<std::size_t>(f.cellsRight) * u]) return kWeldColour;
+        return rank[id] < 0.0f ? Colour{90, 90, 90} : viridis(rank[id]);
+    });
+    for (const auto& gate : r.gateVoxels) {
+        const int gx = f.pixelX(static_cast<int>(gate[f.right])), gy = f.pixelY(static_cast<int>(gate[f.up]));
+        for (int d = -6; d <= 6; ++d) {
+            fillRect(img, gx + d - 1, gy - 1, 3, 3, kText);
+            fillRect(img, gx - 1, gy + d - 1, 3, 3, kText);
+        }
+        for (int d = -5; d <= 5; ++d) {
+            setPixel(img, gx + d, gy, kGateColour);
+            setPixel(img, gx, gy + d, kGateColour);
+        }
+    }
+    const int y = img.height - kLegendBand + 8;
+    if (n == 0) {
+        drawText(img, kMargin, y, "NO FILL RESULT: THE SOLVER RETURNED NONE");
+        return img;
+    }
+    colourBar(img, kMargin, y, 200, viridis, "FIRST", "LAST");
+    drawText(img, kMargin + 210, y + 2, "FILL ORDER (RANK)");
+    int x = kMargin;
+    swatch(img, x, y + 30, kWeldColour, "WELD LINE");
+    swatch(img, x, y + 30, kGateColour, "GATE (+)");
+    return img;
+}
+
+Image undercutMap(const Results& r, Projection& p) {
+    const MapFrame& f = p.frame;
+    Image img = blankImage(f, axisTitle("UNDERCUTS FOR THIS PULL AXIS", f));
+    const std::vector<unsigned char> marks = columnMarks(r, f, r.undercuts[f.axis].ids);
+    paintCells(img, f, [&](int rr, int u, bool& paint) {
+        paint = p.cell(rr, u) != kNone;
+        if (!paint) return kBackground;
+        return marks[rr + static_cast<std::size_t>(f.cellsRight) * u] ? kUndercutColour : kNeutralPart;
+    });
+    int x = kMargin;
+    const int y = img.height - kLegendBand + 8;
+    swatch(img, x, y, kUndercutColour, text("UNDERCUT (%.0f VOXELS)", static_cast<double>(r.undercuts[f.axis].ids.size())));
+    swatch(img, x, y, kNeutralPart, "PART");
+    return img;
+}
+
+Image knifeMap(const Results& r, Projection& p) {
+    const MapFrame& f = p.frame;
+    Image img = blankImage(f, axisTitle("KNIFE EDGES", f));
+    const double top = std::max(r.knifeThreshold, 1e-9);
+    std::vector<float> width(static_cast<std::size_t>(f.cellsRight) * f.cellsUp, -1.0f);
+    for (std::size_t k = 0; k < r.knifeEdges.ids.size(); ++k) {
+        const unsigned int id = r.knifeEdges.ids[k];
+        if (id >= r.part.voxels.size()) continue;
+        float& w = width[coordinate(r.part.grid, id, f.right) +
+                         static_cast<std::size_t>(f.cellsRight) * coordinate(r.part.grid, id, f.up)];
+        if (w < 0.0f || r.knifeWidths[k] < w) w = r.knifeWidths[k];
+    }
+    auto scale = [](double t) {
+        return Colour{static_cast<unsigned char>(std::lround(200 + 55 * t)),
+                      static_cast<unsigned char>(std::lround(20 + 180 * t)), 20};
+    };
+    paintCells(img, f, [&](int rr, int u, bool& paint) {
+        paint = p.cell(rr, u) != kNone;
+        if (!paint) return kBackground;
+        const float w = width[rr + static_cast<std::size_t>(f.cellsRight) * u];
+        return w < 0.0f ? kNeutralPart : scale(w / top);
+    });
+    const int y = img.height - kLegendBand + 8;
+    colourBar(img, kMargin, y, 200, scale, "0 MM", text("%.3g MM", top));
+    drawText(img, kMargin + 210, y + 2, "GAP WIDTH");
+    return img;
+}
+
+Image draftMap(const Results& r, const MapFrame& f) {
+    Image img = blankImage(f, axisTitle("DRAFT", f));
+    const int axis = f.axis;
+    const GridPlan& g = r.part.grid;
+    const double limit = std::sin(r.draftThresholdDegrees * 3.14159265358979323846 / 180.0);
+    std::vector<float> measure(r.mesh.triangleCount(), -1.0f);
+    for (std::size_t k = 0; k < r.lowDraftTriangles[axis].size(); ++k)
+        if (r.lowDraftTriangles[axis][k] < measure.size()) measure[r.lowDraftTriangles[axis][k]] = r.lowDraftMeasures[axis][k];
+    auto scale = [](double t) {
+        return Colour{static_cast<unsigned char>(std::lround(230 - 30 * t)),
+                      static_cast<unsigned char>(std::lround(40 + 140 * t)), static_cast<unsigned char>(std::lround(40 + 40 * t))};
+    };
+    const int mw = f.cellsRight * f.scale, mh = f.cellsUp * f.scale;
+    std::vector<double> depth(static_cast<std::size_t>(mw) * mh, -std::numeric_limits<double>::infinity());
+    // Pixel (px, py) of the map looks at the plane point with these coordinates in mm.
+    auto planeRight = [&](double px) { return g.origin[f.right] + (px + 0.5) / f.scale * g.voxelSize; };
+    auto planeUp = [&](double py) { return g.origin[f.up] + (mh - py - 0.5) / f.scale * g.voxelSize; };
+    for (int t = 0; t < r.mesh.triangleCount(); ++t) {
+        const double* v[3];
+        for (int k = 0; k < 3; ++k) v[k] = &r.mesh.coords[3 * static_cast<std::size_t>(r.mesh.triangles[3 * t + k])];
+        const double area = (v[1][f.right] - v[0][f.right]) * (v[2][f.up] - v[0][f.up]) -
+                            (v[1][f.up] - v[0][f.up]) * (v[2][f.right] - v[0][f.right]);
+        if (area == 0.0) continue;
+        double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+        for (int k = 0; k < 3; ++k) {
+            lo[0] = std::min(lo[0], v[k][f.right]), hi[0] = std::max(hi[0], v[k][f.right]);
+            lo[1] = std::min(lo[1], v[k][f.up]), hi[1] = std::max(hi[1], v[k][f.up]);
+        }
+        const double toPixel = f.scale / g.voxelSize;
+        const int x0 = std::max(0, static_cast<int>(std::floor((lo[0] - g.origin[f.right]) * toPixel)));
+        const int x1 = std::min(mw - 1, static_cast<int>(std::ceil((hi[0] - g.origin[f.right]) * toPixel)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(mh - (hi[1] - g.origin[f.up]) * toPixel)));
+        const int y1 = std::min(mh - 1, static_cast<int>(std::ceil(mh - (lo[1] - g.origin[f.up]) * toPixel)));
+        const Colour c = measure[t] < 0.0f ? kNeutralPart : scale(measure[t] / limit);
+        for (int py = y0; py <= y1; ++py)
+            for (int px = x0; px <= x1; ++px) {
+                const double pr = planeRight(px), pu = planeUp(py);
+                const double l0 = ((v[1][f.right] - pr) * (v[2][f.up] - pu) - (v[1][f.up] - pu) * (v[2][f.right] - pr)) / area;
+                const double l1 = ((v[2][f.right] - pr) * (v[0][f.up] - pu) - (v[2][f.up] - pu) * (v[0][f.right] - pr)) / area;
+                const double l2 = 1.0 - l0 - l1;
+                if (l0 < 0.0 || l1 < 0.0 || l2 < 0.0) continue;
+                const double d = l0 * v[0][axis] + l1 * v[1][axis] + l2 * v[2][axis];
+                double& z = depth[px + static_cast<std::size_t>(mw) * py];
+                if (d < z) continue;
+                z = d;
+                setPixel(img, f.left + px, f.top + py, c);
+            }
+    }
+    const int y = img.height - kLegendBand + 8;
+    colourBar(img, kMargin, y, 200, scale, "0", text("%.3g", limit));
+    drawText(img, kMargin + 210, y + 2, text("SIN OF DRAFT < %.3g DEG", r.draftThresholdDegrees));
+    int x = kMargin;
+    swatch(img, x, y + 30, kNeutralPart, "ENOUGH DRAFT");
+    return img;
+}
+
+}  // namespace
+
+MapFrame mapFrame(const GridPlan& g, int axis) {
+    MapFrame f;
+    f.axis = axis;
+    // Seen from +z: x right, y up; from +x: y right, z up; from +y: x right, z up.
+    f.right = axis == 0 ? 1 : 0;
+    f.up = axis == 2 ? 1 : 2;
+    const int dims[3] = {g.gridX, g.gridY, g.gridZ};
+    f.cellsRight = dims[f.right];
+    f.cellsUp = dims[f.up];
+    const int longest = std::max(f.cellsRight, f.cellsUp);
+    f.scale = std::max(1, (kMinMapSide + longest - 1) / longest);
+    f.left = kMargin;
+    f.top = kTitleBand;
+    return f;
+}
+
+std::vector<std::pair<std::string, Image>> renderMaps(const Results& r, int axis) {
+    const std::string suffix = std::string("_") + "xyz"[axis] + ".png";
+    Projection p = project(r, axis);
+    std::vector<std::pair<std::string, Image>> maps;
+    maps.emplace_back("thickness" + suffix, thicknessMap(r, p));
+    maps.emplace_back("fill" + suffix, fillMap(r, p));
+    maps.emplace_back("undercuts" + suffix, undercutMap(r, p));
+    maps.emplace_back("knife_edges" + suffix, knifeMap(r, p));
+    maps.emplace_back("draft" + suffix, draftMap(r, p.frame));
+    return maps;
+}
+
+void writePng(const std::string& path, const Image& image) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw InputError(path + ": cannot create the file");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    if (png == nullptr || info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(file);
+        throw InputError(path + ": cannot start the PNG encoder");
+    }
+    std::vector<png_bytep> rows(image.height);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        throw InputError(path + ": writing the PNG failed");
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    for (int y = 0; y < image.height; ++y)
+        rows[y] = const_cast<png_bytep>(image.rgb.data() + 3 * static_cast<std::size_t>(y) * image.width);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    if (std::fclose(file) != 0) throw InputError(path + ": writing the PNG failed");
+}
+
+}  // namespace velidor::host

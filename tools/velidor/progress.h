@@ -1,0 +1,40 @@
+// Step progress on stderr and the time each step took, for the closing note.
+#ifndef VELIDOR_TOOLS_VELIDOR_PROGRESS_H
+#define VELIDOR_TOOLS_VELIDOR_PROGRESS_H
+
+#include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velidor::host {
+
+class Progress {
+public:
+    explicit Progress(bool quiet) : quiet_(quiet) {}
+
+    // Starts a named step; the previous one, if any, ends here.
+    void begin(const std::string& step);
+    // Reports how far the current step has come (0..100).
+    void percent(int value);
+    // Ends the current step and records its duration.
+    void end();
+
+    const std::vector<std::pair<std::string, double>>& steps() const { return steps_; }
+    // Warnings go to stderr even with --quiet and are kept for the report.
+    void warn(const std::string& text);
+    const std::vector<std::string>& warnings() const { return warnings_; }
+
+private:
+    bool quiet_;
+    bool running_ = false;
+    int lastPercent_ = -1;
+    std::string step_;
+    std::chrono::steady_clock::time_point start_;
+    std::vector<std::pair<std::string, double>> steps_;
+    std::vector<std::string> warnings_;
+};
+
+}  // namespace velidor::host
+
+#endif
