@@ -93,4 +93,12 @@ struct ReachCounters {
 
 }  // namespace velidor::fuzz
 
+// Defines the fuzzer's start-up hook so that the harness's reach counters are
+// printed once when the run ends.
+#define VELIDOR_FUZZ_PRINT_REACH_AT_EXIT(counters)          \
+    extern "C" int LLVMFuzzerInitialize(int*, char***) {    \
+        std::atexit([] { (counters).print(); });            \
+        return 0;                                           \
+    }
+
 #endif

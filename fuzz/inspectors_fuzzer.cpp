@@ -80,10 +80,7 @@ void readEverything(api::MouldingInspectors* m, FuzzInput& in, const int* size, 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::atexit([] { reach.print(); });
-    return 0;
-}
+VELIDOR_FUZZ_PRINT_REACH_AT_EXIT(reach)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);

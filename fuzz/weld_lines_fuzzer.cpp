@@ -18,10 +18,7 @@ velidor::fuzz::ReachCounters reach{"weld lines", {"inputs", "built", "with welds
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    std::atexit([] { reach.print(); });
-    return 0;
-}
+VELIDOR_FUZZ_PRINT_REACH_AT_EXIT(reach)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzInput in(data, size);
