@@ -6,19 +6,6 @@
 
 namespace velidor {
 
-namespace {
-
-// Grows an axis' id and measure lists together, so that a failing allocation
-// leaves them the same length and the appends after it cannot throw.
-void reserveOneMore(std::vector<std::uint32_t>& ids, std::vector<double>& measures) {
-    if (ids.size() < ids.capacity() && measures.size() < measures.capacity()) return;
-    const std::size_t want = ids.size() < 64 ? 128 : 2 * ids.size();
-    ids.reserve(want);
-    measures.reserve(want);
-}
-
-}  // namespace
-
 void inspectDraftAngle(VelidorInteractiveSolver::MouldingInspectors& m, double thresholdDegrees) {
     m.draftThresholdDegrees = thresholdDegrees;
     m.draftSineLimit = std::sin(thresholdDegrees * 3.1415926 / 180 * 0.99);
@@ -31,19 +18,28 @@ void inspectDraftAngle(VelidorInteractiveSolver::MouldingInspectors& m, double t
     // The three axes share one pass over the normals; each axis still sees the
     // triangles in ascending order, so lists and sums are those of three passes.
     double sum[3] = {0.0, 0.0, 0.0};
+    try {
     const std::size_t n = m.triangleNormals.size() < m.triangleAreas.size() ? m.triangleNormals.size()
                                                                             : m.triangleAreas.size();
     const Vec3* normals = m.triangleNormals.data();
     const double* areas = m.triangleAreas.data();
-    for (std::size_t j = 0; j < n; ++j) {
-        const double c[3] = {std::fabs(normals[j].x), std::fabs(normals[j].y), std::fabs(normals[j].z)};
-        for (int a = 0; a < 3; ++a) {
-            if (!(limit > c[a])) continue;
-            reserveOneMore(m.lowDraftTriangles[a], m.lowDraftAngles[a]);
-            sum[a] += areas[j];
-            m.lowDraftTriangles[a].push_back(static_cast<std::uint32_t>(j));
-            m.lowDraftAngles[a].push_back(c[a]);
+        for (std::size_t j = 0; j < n; ++j) {
+            const double c[3] = {std::fabs(normals[j].x), std::fabs(normals[j].y), std::fabs(normals[j].z)};
+            for (int a = 0; a < 3; ++a) {
+                if (!(limit > c[a])) continue;
+                sum[a] += areas[j];
+                m.lowDraftTriangles[a].push_back(static_cast<std::uint32_t>(j));
+                m.lowDraftAngles[a].push_back(c[a]);
+            }
         }
+    } catch (...) {
+        // A half-built run would pair ids and measures of different lengths.
+        for (int a = 0; a < 3; ++a) {
+            m.lowDraftTriangles[a].clear();
+            m.lowDraftAngles[a].clear();
+            m.lowDraftPercentages[a] = 0.0;
+        }
+        throw;
     }
     for (int a = 0; a < 3; ++a) m.lowDraftPercentages[a] = sum[a] * 100 / m.totalArea;
 }

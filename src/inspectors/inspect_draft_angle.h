@@ -11,8 +11,8 @@ namespace velidor {
 // * 0.99); for each axis a, the triangles whose |normal component a| lies
 // strictly below that limit, in ascending order, with that component as their
 // measure, and the percentage of totalArea they cover (NaN for an empty mesh).
-// Replaces all three axes' results. Throws std::bad_alloc while a list grows;
-// each axis' triangle and measure lists then still have the same length.
+// Replaces all three axes' results. Throws std::bad_alloc while a list grows,
+// leaving every list empty and every percentage 0.
 void inspectDraftAngle(VelidorInteractiveSolver::MouldingInspectors& inspectors, double thresholdDegrees);
 
 }  // namespace velidor

@@ -254,6 +254,10 @@ double passAlongZ(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>
 
 void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors& m) {
     const Grid g{m.voxels.data(), static_cast<std::int64_t>(m.voxels.size()), m.gridX, m.gridY, m.gridZ, m.gridXY};
+    for (int a = 0; a < 3; ++a) {
+        m.undercutVoxels[a].clear();
+        m.undercutPercentages[a] = 0.0;
+    }
     // One mark array serves the three passes: after a pass only its kept
     // voxels are marked, and clearing those restores the all-zero start.
     std::vector<std::uint8_t> marks(m.voxels.size());
@@ -261,8 +265,12 @@ void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors& m) {
     const Pass passes[3] = {passAlongX, passAlongY, passAlongZ};
     for (int a = 0; a < 3; ++a) {
         std::vector<std::uint32_t>& list = m.undercutVoxels[a];
-        list.clear();
-        m.undercutPercentages[a] = passes[a](g, marks.data(), list);
+        try {
+            m.undercutPercentages[a] = passes[a](g, marks.data(), list);
+        } catch (...) {
+            list.clear();  // unfiltered candidates are no result
+            throw;
+        }
         for (std::uint32_t v : list) marks[v] = 0;
     }
 }

@@ -13,7 +13,8 @@ namespace velidor {
 // coordinate and, along y and z, of the axis itself is not scanned), and the
 // percentage of exiting rows that exit twice or more. A filter neighbour whose
 // id lies outside the grid counts as empty. Replaces all three axes' results.
-// Throws std::bad_alloc; lists not yet rebuilt are then left as they were.
+// Throws std::bad_alloc; the axes finished before it keep their new results,
+// the others are left empty with percentage 0.
 void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors& inspectors);
 
 }  // namespace velidor
