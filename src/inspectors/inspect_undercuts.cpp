@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace velidor {
 
 namespace {
@@ -24,13 +28,6 @@ struct Grid {
     std::int64_t count;
     std::int64_t gridX, gridY, gridZ, gridXY;
 };
-
-// True when one of the eight bytes of w is nonzero.
-inline bool anyByte(const std::uint8_t* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, sizeof w);
-    return w != 0;
-}
 
 // Row bookkeeping: exits saturate at 2, which is all the counters and the
 // candidate test need.
@@ -55,12 +52,23 @@ inline bool keepCandidate(const Grid& g, std::uint8_t* marks, std::int64_t v, st
     if (bytes[v] >= kLateralTested) {
         int empty = 0;
         int marked = 0;
-        for (std::int64_t offset : lateral) {
-            const std::int64_t n = v + offset;
-            if (n < 0 || n >= g.count || bytes[n] < kMaterial) {
-                ++empty;
-            } else if (marks[n] == 1) {
-                ++marked;
+        // Candidates lie off layer 0 of every cross coordinate, so only the
+        // positive offsets can leave the grid, and only near its high end.
+        if (v + lateral[3] < g.count) {
+            for (std::int64_t offset : lateral) {
+                const std::int64_t n = v + offset;
+                const int isEmpty = bytes[n] < kMaterial;
+                empty += isEmpty;
+                marked += (isEmpty ^ 1) & (marks[n] == 1);
+            }
+        } else {
+            for (std::int64_t offset : lateral) {
+                const std::int64_t n = v + offset;
+                if (n < 0 || n >= g.count || bytes[n] < kMaterial) {
+                    ++empty;
+                } else if (marks[n] == 1) {
+                    ++marked;
+                }
             }
         }
         if (empty > 0 && marked == 0) {
@@ -76,39 +84,89 @@ inline bool keepCandidate(const Grid& g, std::uint8_t* marks, std::int64_t v, st
     return true;
 }
 
+// Bit i of the result is set when p[i] is material, for i < len (len <= 64);
+// reads only p[0..len-1].
+inline std::uint64_t materialBits(const std::uint8_t* p, std::int64_t len) {
+    if (len < 64) {
+        std::uint8_t padded[64] = {};
+        std::memcpy(padded, p, static_cast<std::size_t>(len));
+        return materialBits(padded, 64);
+    }
+    std::uint64_t bits = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i floor = _mm_set1_epi8(static_cast<char>(kMaterial));
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i material = _mm_cmpeq_epi8(_mm_max_epu8(v, floor), v);
+        bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(material))) << (16 * k);
+    }
+#else
+    for (int i = 0; i < 64; ++i) bits |= static_cast<std::uint64_t>(p[i] >= kMaterial) << i;
+#endif
+    return bits;
+}
+
+// The number of set bits, saturated at 2.
+inline int countBitsUpTo2(std::uint64_t w) { return (w != 0) + ((w & (w - 1)) != 0); }
+
+// Index of the lowest set bit; w is not 0.
+inline int lowestBit(std::uint64_t w) {
+#if defined(__GNUC__)
+    return __builtin_ctzll(w);
+#else
+    int n = 0;
+    for (; (w & 1) == 0; w >>= 1) ++n;
+    return n;
+#endif
+}
+
+// Calls f(i) for every i in [begin, end) whose mark is nonzero at the time
+// its block of 16 is read, in ascending order. f may clear marks[i] itself.
+template <typename F>
+inline void forEachMarked(const std::uint8_t* marks, std::int64_t begin, std::int64_t end, F&& f) {
+    std::int64_t i = begin;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= end; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks + i));
+        std::uint64_t bits = ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, zero))) & 0xFFFFu;
+        for (; bits != 0; bits &= bits - 1) f(i + lowestBit(bits));
+    }
+#endif
+    for (; i < end; ++i) {
+        if (marks[i] != 0) f(i);
+    }
+}
+
 // Axis 0: rows run along x, so the scan is in id order and the list is too.
+// A row is read 64 voxels at a time as a material bit mask: an exit is an empty
+// voxel whose predecessor is material, and the candidates are the material
+// voxels after the row's first exit.
 double passAlongX(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>& list) {
     RowCounters rows;
-    const std::uint8_t* bytes = g.bytes;
     for (std::int64_t z = 1; z < g.gridZ; ++z) {
         for (std::int64_t y = 1; y < g.gridY; ++y) {
             const std::int64_t row = z * g.gridXY + y * g.gridX;
             std::uint8_t exits = 0;
-            bool inMaterial = false;
-            std::int64_t x = 0;
-            while (x < g.gridX) {
-                // Empty space before the first exit changes nothing: step over it a word at a time.
-                if (!inMaterial && x + 8 <= g.gridX) {
-                    std::uint64_t w;
-                    std::memcpy(&w, bytes + row + x, sizeof w);
-                    const std::uint64_t t = ~w & 0xF0F0F0F0F0F0F0F0ull;  // zero byte: material
-                    if (((t - 0x0101010101010101ull) & ~t & 0x8080808080808080ull) == 0) {
-                        x += 8;
-                        continue;
-                    }
+            std::uint64_t previous = 0;  // the in-material flag starts cleared
+            for (std::int64_t x0 = 0; x0 < g.gridX; x0 += 64) {
+                const std::int64_t len = g.gridX - x0 < 64 ? g.gridX - x0 : 64;
+                const std::uint64_t inRow = len == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
+                const std::uint64_t material = materialBits(g.bytes + row + x0, len);
+                const std::uint64_t exitBits = ((material << 1) | previous) & ~material & inRow;
+                previous = (material >> (len - 1)) & 1;
+                std::uint64_t candidates = material;
+                if (exits == 0) {
+                    if (exitBits == 0) continue;
+                    candidates &= ~std::uint64_t{0} << lowestBit(exitBits);
                 }
-                const std::int64_t id = row + x;
-                if (bytes[id] >= kMaterial) {
-                    if (exits > 0) {
-                        list.push_back(static_cast<std::uint32_t>(id));
-                        marks[id] = 1;
-                    }
-                    inMaterial = true;
-                } else {
-                    if (inMaterial && exits < 2) ++exits;
-                    inMaterial = false;
+                const int n = exits + countBitsUpTo2(exitBits);
+                exits = static_cast<std::uint8_t>(n > 2 ? 2 : n);
+                for (; candidates != 0; candidates &= candidates - 1) {
+                    const std::int64_t id = row + x0 + lowestBit(candidates);
+                    list.push_back(static_cast<std::uint32_t>(id));
+                    marks[id] = 1;
                 }
-                ++x;
             }
             rows.add(exits);
         }
@@ -129,17 +187,21 @@ double passAlongX(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>
 template <typename RowOf>
 void scanLayer(const Grid& g, std::uint8_t* marks, std::int64_t z, std::uint8_t* exits, std::uint8_t* inMaterial,
                RowOf rowOf) {
-    const std::uint8_t* bytes = g.bytes;
     for (std::int64_t y = 1; y < g.gridY; ++y) {
         const std::int64_t base = z * g.gridXY + y * g.gridX;
-        std::uint8_t* e = exits + rowOf(0, y);
-        std::uint8_t* in = inMaterial + rowOf(0, y);
-        for (std::int64_t x = 1; x < g.gridX; ++x) {
-            const std::uint8_t material = bytes[base + x] >= kMaterial;
+        // Distinct arrays: lets the compiler run the row states in vector lanes.
+        const std::uint8_t* __restrict b = g.bytes + base;
+        std::uint8_t* __restrict mark = marks + base;
+        std::uint8_t* __restrict e = exits + rowOf(0, y);
+        std::uint8_t* __restrict in = inMaterial + rowOf(0, y);
+        const std::int64_t n = g.gridX;
+        for (std::int64_t x = 1; x < n; ++x) {
+            const std::uint8_t material = b[x] >= kMaterial ? 1 : 0;
             const std::uint8_t exited = static_cast<std::uint8_t>(in[x] & (material ^ 1));
-            const std::uint8_t n = static_cast<std::uint8_t>(e[x] + exited);
-            e[x] = n > 2 ? 2 : n;
-            marks[base + x] = static_cast<std::uint8_t>(material & (e[x] != 0));
+            std::uint8_t count = static_cast<std::uint8_t>(e[x] + exited);
+            count = count > 2 ? 2 : count;
+            e[x] = count;
+            mark[x] = static_cast<std::uint8_t>(material & (count != 0 ? 1 : 0));
             in[x] = material;
         }
     }
@@ -152,16 +214,9 @@ void filterLayer(const Grid& g, std::uint8_t* marks, std::int64_t z, std::int64_
                  const std::int64_t (&lateral)[4], std::uint32_t* kept, KeyOf keyOf) {
     for (std::int64_t y = 1; y < g.gridY; ++y) {
         const std::int64_t base = z * g.gridXY + y * g.gridX;
-        std::int64_t x = 1;
-        while (x < g.gridX) {
-            if (x + 8 <= g.gridX && !anyByte(marks + base + x)) {
-                x += 8;
-                continue;
-            }
-            const std::int64_t v = base + x;
-            if (marks[v] == 1 && keepCandidate(g, marks, v, predecessor, lateral)) ++kept[keyOf(x, y)];
-            ++x;
-        }
+        forEachMarked(marks, base + 1, base + g.gridX, [&](std::int64_t v) {
+            if (keepCandidate(g, marks, v, predecessor, lateral)) ++kept[keyOf(v - base, y)];
+        });
     }
 }
 
@@ -182,15 +237,9 @@ void scatterLayer(const Grid& g, const std::uint8_t* marks, std::int64_t z, std:
                   std::uint32_t* out, KeyOf keyOf) {
     for (std::int64_t y = 1; y < g.gridY; ++y) {
         const std::int64_t base = z * g.gridXY + y * g.gridX;
-        std::int64_t x = 1;
-        while (x < g.gridX) {
-            if (x + 8 <= g.gridX && !anyByte(marks + base + x)) {
-                x += 8;
-                continue;
-            }
-            if (marks[base + x] == 1) out[offsets[keyOf(x, y)]++] = static_cast<std::uint32_t>(base + x);
-            ++x;
-        }
+        forEachMarked(marks, base + 1, base + g.gridX, [&](std::int64_t v) {
+            out[offsets[keyOf(v - base, y)]++] = static_cast<std::uint32_t>(v);
+        });
     }
 }
 
