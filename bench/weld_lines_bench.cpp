@@ -3,6 +3,8 @@
 // values reached through the inverse index).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,8 +15,8 @@
 namespace {
 
 // A stand-in for the fill solver's output: a breadth-first front over the part
-// voxels from two gates at opposite ends, its visiting order and its distance
-// as the fill value, so that the fronts meet in a weld plane.
+// voxels from two gates at opposite ends gives the order; the straight distance
+// to the nearer gate is the fill value, so that the fronts meet in a weld plane.
 struct Fill {
     velidor::sample::SamplePart part;
     std::vector<unsigned int> order;
@@ -48,10 +50,17 @@ const Fill& fill() {
             }
         }
         r.index.assign(p.voxels.size(), 0);
+        auto straight = [&](std::int64_t a, std::int64_t b) {
+            const double dx = static_cast<double>(a % gx - b % gx);
+            const double dy = static_cast<double>((a % gxy) / gx - (b % gxy) / gx);
+            const double dz = static_cast<double>(a / gxy - b / gxy);
+            return std::sqrt(dx * dx + dy * dy + dz * dz);
+        };
         for (std::size_t k = 0; k < queue.size(); ++k) {
-            r.order.push_back(static_cast<unsigned int>(queue[k]));
-            r.values.push_back(distance[queue[k]]);
-            r.index[queue[k]] = static_cast<unsigned int>(k);
+            const std::int64_t v = queue[k];
+            r.order.push_back(static_cast<unsigned int>(v));
+            r.values.push_back(static_cast<float>(std::min(straight(v, first), straight(v, last))));
+            r.index[v] = static_cast<unsigned int>(k);
         }
         return r;
     }();
