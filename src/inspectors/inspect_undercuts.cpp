@@ -13,12 +13,13 @@ namespace velidor {
 
 namespace {
 
-// The scans along y and z walk their rows side by side, a layer at a time, so
-// that memory is read in id order; the filter then runs in that order too.
+// Every pass reads the grid in id order, a layer at a time: the scans along y
+// and z walk their rows side by side, and their filter runs in id order too.
 // That gives the same decisions as the filter in list order: every neighbour a
 // decision reads lies either before the voxel in both orders (its decision is
 // made) or after it in both (still a raw candidate mark). The kept voxels are
-// finally written out in the list order of the axis.
+// then written out in the list order of the axis. A filter that reads the next
+// layer's raw marks runs one layer behind the scan.
 
 constexpr std::uint8_t kMaterial = 240;
 constexpr std::uint8_t kLateralTested = 248;
@@ -141,43 +142,52 @@ inline void forEachMarked(const std::uint8_t* marks, std::int64_t begin, std::in
 // Axis 0: rows run along x, so the scan is in id order and the list is too.
 // A row is read 64 voxels at a time as a material bit mask: an exit is an empty
 // voxel whose predecessor is material, and the candidates are the material
-// voxels after the row's first exit.
+// voxels after the row's first exit. Appends the candidates of layer z.
+void scanLayerAlongX(const Grid& g, std::uint8_t* marks, std::int64_t z, RowCounters& rows,
+                     std::vector<std::uint32_t>& candidates) {
+    for (std::int64_t y = 1; y < g.gridY; ++y) {
+        const std::int64_t row = z * g.gridXY + y * g.gridX;
+        std::uint8_t exits = 0;
+        std::uint64_t previous = 0;  // the in-material flag starts cleared
+        for (std::int64_t x0 = 0; x0 < g.gridX; x0 += 64) {
+            const std::int64_t len = g.gridX - x0 < 64 ? g.gridX - x0 : 64;
+            const std::uint64_t inRow = len == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
+            const std::uint64_t material = materialBits(g.bytes + row + x0, len);
+            const std::uint64_t exitBits = ((material << 1) | previous) & ~material & inRow;
+            previous = (material >> (len - 1)) & 1;
+            std::uint64_t found = material;
+            if (exits == 0) {
+                if (exitBits == 0) continue;
+                found &= ~std::uint64_t{0} << lowestBit(exitBits);
+            }
+            const int n = exits + countBitsUpTo2(exitBits);
+            exits = static_cast<std::uint8_t>(n > 2 ? 2 : n);
+            for (; found != 0; found &= found - 1) {
+                const std::int64_t id = row + x0 + lowestBit(found);
+                candidates.push_back(static_cast<std::uint32_t>(id));
+                marks[id] = 1;
+            }
+        }
+        rows.add(exits);
+    }
+}
+
+// The filter of a layer reads raw marks of the next layer, so the scan runs one
+// layer ahead; the list then receives each layer's kept candidates in order.
 double passAlongX(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>& list) {
     RowCounters rows;
-    for (std::int64_t z = 1; z < g.gridZ; ++z) {
-        for (std::int64_t y = 1; y < g.gridY; ++y) {
-            const std::int64_t row = z * g.gridXY + y * g.gridX;
-            std::uint8_t exits = 0;
-            std::uint64_t previous = 0;  // the in-material flag starts cleared
-            for (std::int64_t x0 = 0; x0 < g.gridX; x0 += 64) {
-                const std::int64_t len = g.gridX - x0 < 64 ? g.gridX - x0 : 64;
-                const std::uint64_t inRow = len == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << len) - 1;
-                const std::uint64_t material = materialBits(g.bytes + row + x0, len);
-                const std::uint64_t exitBits = ((material << 1) | previous) & ~material & inRow;
-                previous = (material >> (len - 1)) & 1;
-                std::uint64_t candidates = material;
-                if (exits == 0) {
-                    if (exitBits == 0) continue;
-                    candidates &= ~std::uint64_t{0} << lowestBit(exitBits);
-                }
-                const int n = exits + countBitsUpTo2(exitBits);
-                exits = static_cast<std::uint8_t>(n > 2 ? 2 : n);
-                for (; candidates != 0; candidates &= candidates - 1) {
-                    const std::int64_t id = row + x0 + lowestBit(candidates);
-                    list.push_back(static_cast<std::uint32_t>(id));
-                    marks[id] = 1;
-                }
-            }
-            rows.add(exits);
-        }
-    }
+    if (g.gridZ < 2) return rows.percentage();
     const std::int64_t lateral[4] = {-g.gridXY, -g.gridX, g.gridX, g.gridXY};
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < list.size(); ++k) {
-        const std::uint32_t v = list[k];
-        if (keepCandidate(g, marks, v, -1, lateral)) list[kept++] = v;
+    std::vector<std::uint32_t> layer, next;
+    scanLayerAlongX(g, marks, 1, rows, layer);
+    for (std::int64_t z = 1; z < g.gridZ; ++z) {
+        next.clear();
+        if (z + 1 < g.gridZ) scanLayerAlongX(g, marks, z + 1, rows, next);
+        for (std::uint32_t v : layer) {
+            if (keepCandidate(g, marks, v, -1, lateral)) list.push_back(v);
+        }
+        layer.swap(next);
     }
-    list.resize(kept);
     return rows.percentage();
 }
 
