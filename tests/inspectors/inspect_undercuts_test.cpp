@@ -226,8 +226,9 @@ TEST(InspectUndercuts, MatchesThePlainPassOnRandomGrids) {
     std::mt19937 rng(12345);
     const unsigned char bytes[] = {0, 1, 239, 240, 244, 247, 248, 251, 255};
     for (int trial = 0; trial < 400; ++trial) {
-        const int gx = 1 + static_cast<int>(rng() % 9), gy = 1 + static_cast<int>(rng() % 9),
-                  gz = 1 + static_cast<int>(rng() % 9);
+        // Every tenth grid is 60 to 70 wide: rows longer than one 64-voxel block.
+        const int gx = trial % 10 == 9 ? 60 + static_cast<int>(rng() % 11) : 1 + static_cast<int>(rng() % 9);
+        const int gy = 1 + static_cast<int>(rng() % 9), gz = 1 + static_cast<int>(rng() % 9);
         const unsigned density = 30 + rng() % 50;  // percent material
         std::vector<unsigned char> voxels(static_cast<std::size_t>(gx) * gy * gz);
         for (auto& b : voxels) b = (rng() % 100 < density) ? bytes[3 + rng() % 6] : bytes[rng() % 3];
