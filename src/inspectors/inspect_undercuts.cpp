@@ -191,28 +191,47 @@ double passAlongX(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>
     return rows.percentage();
 }
 
-// One layer of rows side by side: the rows cross the layer along `step`
-// (gridX for axis 1, rows along y) with state per row in exits/inMaterial,
-// indexed by rowOf(x, y). Marks the candidates of the layer.
+// One layer of rows side by side: row (x, y) of the layer keeps its state in
+// exits/inMaterial at rowOf(x, y) (inMaterial holds 0 or 0xFF). Marks the
+// candidates of layer z, whose marks are all 0 before.
 template <typename RowOf>
 void scanLayer(const Grid& g, std::uint8_t* marks, std::int64_t z, std::uint8_t* exits, std::uint8_t* inMaterial,
                RowOf rowOf) {
     for (std::int64_t y = 1; y < g.gridY; ++y) {
         const std::int64_t base = z * g.gridXY + y * g.gridX;
-        // Distinct arrays: lets the compiler run the row states in vector lanes.
-        const std::uint8_t* __restrict b = g.bytes + base;
-        std::uint8_t* __restrict mark = marks + base;
-        std::uint8_t* __restrict e = exits + rowOf(0, y);
-        std::uint8_t* __restrict in = inMaterial + rowOf(0, y);
+        const std::uint8_t* b = g.bytes + base;
+        std::uint8_t* mark = marks + base;
+        std::uint8_t* e = exits + rowOf(0, y);
+        std::uint8_t* in = inMaterial + rowOf(0, y);
         const std::int64_t n = g.gridX;
-        for (std::int64_t x = 1; x < n; ++x) {
-            const std::uint8_t material = b[x] >= kMaterial ? 1 : 0;
-            const std::uint8_t exited = static_cast<std::uint8_t>(in[x] & (material ^ 1));
-            std::uint8_t count = static_cast<std::uint8_t>(e[x] + exited);
-            count = count > 2 ? 2 : count;
-            e[x] = count;
-            mark[x] = static_cast<std::uint8_t>(material & (count != 0 ? 1 : 0));
-            in[x] = material;
+        std::int64_t x = 1;
+#if defined(__SSE2__) || defined(_M_X64)
+        // Sixteen rows at a time; most blocks hold no candidate, so their marks
+        // are left untouched rather than rewritten with zeros.
+        const __m128i floor = _mm_set1_epi8(static_cast<char>(kMaterial));
+        const __m128i one = _mm_set1_epi8(1);
+        const __m128i two = _mm_set1_epi8(2);
+        const __m128i zero = _mm_setzero_si128();
+        for (; x + 16 <= n; x += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+            const __m128i material = _mm_cmpeq_epi8(_mm_max_epu8(v, floor), v);
+            const __m128i wasIn = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+            const __m128i exited = _mm_andnot_si128(material, wasIn);
+            __m128i count = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + x));
+            count = _mm_min_epu8(_mm_add_epi8(count, _mm_and_si128(exited, one)), two);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(e + x), count);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(in + x), material);
+            const __m128i candidate = _mm_andnot_si128(_mm_cmpeq_epi8(count, zero), material);
+            if (_mm_movemask_epi8(candidate) != 0) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(mark + x), _mm_and_si128(candidate, one));
+            }
+        }
+#endif
+        for (; x < n; ++x) {
+            const bool material = b[x] >= kMaterial;
+            if (in[x] != 0 && !material && e[x] < 2) ++e[x];
+            in[x] = material ? 0xFF : 0;
+            if (material && e[x] != 0) mark[x] = 1;
         }
     }
 }
