@@ -44,6 +44,12 @@ struct RowCounters {
     }
 };
 
+// Zeroes the marks of layer z once nothing reads them any more, so that each
+// pass leaves the mark array as it found it.
+inline void clearLayer(const Grid& g, std::uint8_t* marks, std::int64_t z) {
+    std::memset(marks + z * g.gridXY, 0, static_cast<std::size_t>(g.gridXY));
+}
+
 // The filter decision for candidate v: false (and its mark cleared) when it
 // touches empty space sideways with no candidate beside it, or when its
 // predecessor is material but not a kept candidate.
@@ -51,30 +57,26 @@ inline bool keepCandidate(const Grid& g, std::uint8_t* marks, std::int64_t v, st
                           const std::int64_t (&lateral)[4]) {
     const std::uint8_t* bytes = g.bytes;
     if (bytes[v] >= kLateralTested) {
-        int empty = 0;
-        int marked = 0;
         // Candidates lie off layer 0 of every cross coordinate, so only the
         // positive offsets can leave the grid, and only near its high end.
-        if (v + lateral[3] < g.count) {
-            for (std::int64_t offset : lateral) {
-                const std::int64_t n = v + offset;
-                const int isEmpty = bytes[n] < kMaterial;
-                empty += isEmpty;
-                marked += (isEmpty ^ 1) & (marks[n] == 1);
-            }
-        } else {
-            for (std::int64_t offset : lateral) {
-                const std::int64_t n = v + offset;
-                if (n < 0 || n >= g.count || bytes[n] < kMaterial) {
-                    ++empty;
-                } else if (marks[n] == 1) {
-                    ++marked;
-                }
-            }
+        const bool inside = v + lateral[3] < g.count;
+        int empty = 0;
+        for (std::int64_t offset : lateral) {
+            const std::int64_t n = v + offset;
+            empty += (!inside && (n < 0 || n >= g.count)) || bytes[n] < kMaterial;
         }
-        if (empty > 0 && marked == 0) {
-            marks[v] = 0;
-            return false;
+        // The marks matter only once an empty side is found.
+        if (empty > 0) {
+            int marked = 0;
+            for (std::int64_t offset : lateral) {
+                const std::int64_t n = v + offset;
+                if (!inside && (n < 0 || n >= g.count)) continue;
+                marked += bytes[n] >= kMaterial && marks[n] == 1;
+            }
+            if (marked == 0) {
+                marks[v] = 0;
+                return false;
+            }
         }
     }
     const std::int64_t p = v + predecessor;
@@ -187,7 +189,9 @@ double passAlongX(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>
             if (keepCandidate(g, marks, v, -1, lateral)) list.push_back(v);
         }
         layer.swap(next);
+        clearLayer(g, marks, z - 1);
     }
+    clearLayer(g, marks, g.gridZ - 1);
     return rows.percentage();
 }
 
@@ -299,7 +303,9 @@ double passAlongY(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>
         const std::uint32_t total = startOffsets(kept);
         list.resize(start + total);
         scatterLayer(g, marks, z, kept.data(), list.data() + start, keyOf);
+        clearLayer(g, marks, z - 1);
     }
+    clearLayer(g, marks, g.gridZ - 1);
     return rows.percentage();
 }
 
@@ -324,7 +330,10 @@ double passAlongZ(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>
     }
     const std::uint32_t total = startOffsets(kept);
     list.resize(total);
-    for (std::int64_t z = 1; z < g.gridZ; ++z) scatterLayer(g, marks, z, kept.data(), list.data(), keyOf);
+    for (std::int64_t z = 1; z < g.gridZ; ++z) {
+        scatterLayer(g, marks, z, kept.data(), list.data(), keyOf);
+        clearLayer(g, marks, z);
+    }
     return rows.percentage();
 }
 
@@ -336,8 +345,7 @@ void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors& m) {
         m.undercutVoxels[a].clear();
         m.undercutPercentages[a] = 0.0;
     }
-    // One mark array serves the three passes: after a pass only its kept
-    // voxels are marked, and clearing those restores the all-zero start.
+    // One mark array serves the three passes: each leaves it all zero.
     std::vector<std::uint8_t> marks(m.voxels.size());
     using Pass = double (*)(const Grid&, std::uint8_t*, std::vector<std::uint32_t>&);
     const Pass passes[3] = {passAlongX, passAlongY, passAlongZ};
@@ -349,7 +357,6 @@ void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors& m) {
             list.clear();  // unfiltered candidates are no result
             throw;
         }
-        for (std::uint32_t v : list) marks[v] = 0;
     }
 }
 
