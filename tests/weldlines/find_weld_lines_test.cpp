@@ -179,7 +179,6 @@ TEST(WeldLines, NeighboursBeyondTheGridAreOutside) {
         {"top layer middle", 2, 2, 4, 17},
         {"high corner", 4, 4, 4, 13},
         {"low corner", 0, 0, 0, 13},
-        {"high x edge wraps into the next row", 4, 2, 2, 26},
     };
     for (const Case& c : cases) {
         WeldGrid g(5, 5, 5, 255, 0.0f);
@@ -189,6 +188,26 @@ TEST(WeldLines, NeighboursBeyondTheGridAreOutside) {
         ASSERT_TRUE(r.created) << c.what;
         // All part neighbours lower: 16/11 once at least 16 of them remain.
         EXPECT_EQ(r.weldCount, c.partNeighbours >= 16 ? 1u : 0u) << c.what;
+    }
+    {
+        // At x = gridX - 1 the dx = +1 offsets wrap into x = 0 of the next row and
+        // count: 18 of 26 lower (the 9 wrapped ones among them) gives 144 / 143,
+        // while dropping the wrapped ones would leave 9 of 17.
+        WeldGrid g(5, 5, 5, 255, 5.0f);
+        const unsigned int v = g.id(4, 2, 2);
+        int lower = 0;
+        for (int dx : {1, 0, -1}) {
+            for (int dz = -1; dz <= 1; ++dz) {
+                for (int dy = -1; dy <= 1; ++dy) {
+                    if ((dx == 0 && dy == 0 && dz == 0) || lower == 18) continue;
+                    g.values[v + 25 * dz + 5 * dy + dx] = 0.0f;
+                    ++lower;
+                }
+            }
+        }
+        const auto r = g.find({v});
+        ASSERT_EQ(r.weldCount, 1u);
+        EXPECT_EQ(r.scores[0], static_cast<float>(144.0 / 143.0));
     }
     // 17 in-grid neighbours with 13 lower: 104 / 93.5, so exactly those 17 count.
     WeldGrid g(5, 5, 5, 255, 5.0f);
