@@ -47,7 +47,7 @@ struct RowCounters {
 // Zeroes the marks of layer z once nothing reads them any more, so that each
 // pass leaves the mark array as it found it.
 inline void clearLayer(const Grid& g, std::uint8_t* marks, std::int64_t z) {
-    std::memset(marks + z * g.gridXY, 0, static_cast<std::size_t>(g.gridXY));
+    if (g.gridXY > 0) std::memset(marks + z * g.gridXY, 0, static_cast<std::size_t>(g.gridXY));
 }
 
 // The filter decision for candidate v: false (and its mark cleared) when it
@@ -178,7 +178,7 @@ void scanLayerAlongX(const Grid& g, std::uint8_t* marks, std::int64_t z, RowCoun
 // layer ahead; the list then receives each layer's kept candidates in order.
 double passAlongX(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>& list) {
     RowCounters rows;
-    if (g.gridZ < 2) return rows.percentage();
+    if (g.gridZ < 2 || g.gridY < 2 || g.gridX < 1) return rows.percentage();  // no rows
     const std::int64_t lateral[4] = {-g.gridXY, -g.gridX, g.gridX, g.gridXY};
     std::vector<std::uint32_t> layer, next;
     scanLayerAlongX(g, marks, 1, rows, layer);

@@ -222,6 +222,22 @@ TEST(InspectUndercuts, SideNeighbourBeyondTheGridCountsAsEmpty) {
     expectSame(resultOf(m.get(), 0), referencePass(voxels, gx, gy, gz, 0), "reference");
 }
 
+TEST(InspectUndercuts, GridsWithoutRowsListNothing) {
+    const int sizes[][3] = {{0, 3, 3}, {3, 0, 3}, {3, 3, 0}, {0, 0, 0}, {4, 1, 4}, {4, 4, 1}, {1, 4, 4}};
+    for (const auto& s : sizes) {
+        auto m = test::makeGridInspector(s[0], s[1], s[2],
+                                         std::vector<unsigned char>(static_cast<std::size_t>(s[0]) * s[1] * s[2], 255));
+        ASSERT_NE(m, nullptr);
+        api::InspectUndercuts(m.get());
+        double p[3] = {-1, -1, -1};
+        api::GetUndercutPrecentage(m.get(), p);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(api::GetUndercutsCount(m.get(), axis), 0) << s[0] << "x" << s[1] << "x" << s[2];
+            EXPECT_EQ(p[axis], 0.0);
+        }
+    }
+}
+
 TEST(InspectUndercuts, MatchesThePlainPassOnRandomGrids) {
     std::mt19937 rng(12345);
     const unsigned char bytes[] = {0, 1, 239, 240, 244, 247, 248, 251, 255};
