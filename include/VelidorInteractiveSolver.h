@@ -132,13 +132,21 @@ VELIDOR_API void InspectThickness(MouldingInspectors* inspectors, float* thickne
 
 /// Lists, for each pull axis, the triangles whose draft is below the threshold
 /// (degrees), with their draft measure and their share of the surface area.
-/// Replaces the previous run's results.
-/// Not built yet: does nothing, so the draft getters report empty results.
+/// A triangle is listed when |its normal's component along the axis| is below
+/// sin(thresholdDegrees * 3.1415926 / 180 * 0.99), so a face drafted at exactly
+/// the threshold is not; the limit is not clamped above 90 degrees. A mesh with
+/// no area gives NaN percentages. Replaces the previous run's results.
 VELIDOR_API void InspectDraftAngle(MouldingInspectors* inspectors, double thresholdDegrees);
 
 /// Lists, for each pull axis, the voxels that form undercuts, and the share of
 /// rows that leave the part more than once. Replaces the previous results.
-/// Not built yet: does nothing, so the undercut getters report empty results.
+/// Material (bytes 240 and more) beyond a row's first exit is a candidate; a
+/// candidate of 248 or more touching empty space sideways with no candidate
+/// beside it is dropped with the rest of its run. Lists follow the rows: along
+/// x in id order, along y layer by layer with x outer, along z column by column
+/// (y outer, then x). Rows in the layer 0 of a cross coordinate are not scanned,
+/// nor the layer y = 0 (axis 1) or z = 0 (axis 2); neighbours beyond the grid
+/// count as empty.
 VELIDOR_API void InspectUndercuts(MouldingInspectors* inspectors);
 
 /// Lists the knife-edge voxels, where the empty space in front of a face closes
@@ -259,13 +267,20 @@ VELIDOR_API void ReleseStrip(VoxelMeshStrip* strip);
 
 // ---------------------------------------------------------------------------
 // Weld lines
-// Not built yet: CreateWeldLines returns null, so the weld-line functions below
-// only ever see a null handle and report their null-handle results.
 // ---------------------------------------------------------------------------
 
 /// Finds the examined voxels whose fill value exceeds that of most of their part
 /// neighbours; sets weldCount and returns the handle, or null on any failure
 /// (weldCount untouched). The arrays are read only during the call.
+/// fillValues[valueIndex[v]] is voxel v's value (with the fill order as
+/// examinedIds and its costs as fillValues, valueIndex is the order's inverse).
+/// A voxel above 240 with at least 16 part neighbours (240 and more) among its
+/// 26 (addressed as id + offset; ids outside the grid count as outside) is
+/// listed, with its score, when more than 11/16 of its part neighbours and of
+/// its neighbours above 240 have a strictly lower value. The list follows
+/// examinedIds (a repeated id is listed again); ids outside the grid are
+/// skipped. Returns null when examinedCount > 0 and an array is null, or when
+/// the grid sizes are negative or their product does not fit an int.
 VELIDOR_API VoxelMeshWeldLines* CreateWeldLines(unsigned char* voxels, int gridX, int gridY, int gridZ,
                                                 int examinedCount, unsigned int* examinedIds,
                                                 float* fillValues, unsigned int* valueIndex,

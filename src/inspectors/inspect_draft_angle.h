@@ -6,9 +6,13 @@
 
 namespace velidor {
 
-// Inputs: inspectors (mesh normals and areas), thresholdDegrees.
-// Outputs: replaces the low-draft lists, measures and percentages of all three
-// axes. Not built yet: leaves the results as they are.
+// Inputs: inspectors (mesh normals and area values), thresholdDegrees.
+// Outputs: draftThresholdDegrees and draftSineLimit = sin(T * 3.1415926 / 180
+// * 0.99); for each axis a, the triangles whose |normal component a| lies
+// strictly below that limit, in ascending order, with that component as their
+// measure, and the percentage of totalArea they cover (NaN for an empty mesh).
+// Replaces all three axes' results. Throws std::bad_alloc while a list grows,
+// leaving every list empty and every percentage 0.
 void inspectDraftAngle(VelidorInteractiveSolver::MouldingInspectors& inspectors, double thresholdDegrees);
 
 }  // namespace velidor

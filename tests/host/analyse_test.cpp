@@ -82,11 +82,13 @@ TEST(AnalysePart, CupLipIsTheUndercutAlongThePull) {
     if (total == 0) GTEST_SKIP() << "the undercut inspection reports nothing yet";
     EXPECT_EQ(plain.undercuts[2].ids.size(), 0u);
     ASSERT_GT(lip.undercuts[2].ids.size(), 0u);
+    // The lip spans z 8 to 9 mm; its voxelized faces may reach one voxel beyond.
+    const double voxel = lip.part.grid.voxelSize;
     for (const unsigned int id : lip.undercuts[2].ids) {
         double p[3];
         voxelCentre(lip.part.grid, id, p);
-        EXPECT_GT(p[2], 8.0);
-        EXPECT_LT(p[2], 9.0);
+        EXPECT_GT(p[2], 8.0 - voxel);
+        EXPECT_LT(p[2], 9.0 + voxel);
     }
     EXPECT_GT(lip.undercutPercent[2], plain.undercutPercent[2]);
 }

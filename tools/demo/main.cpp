@@ -34,8 +34,11 @@ int main() {
         return 1;
     }
     velidor::demo::reportThickness(std::cout, inspectors, part, nominalWall);
+    velidor::demo::reportDraftAngle(std::cout, inspectors, 1.0);
+    velidor::demo::reportUndercuts(std::cout, inspectors);
     velidor::demo::reportKnifeEdges(std::cout, inspectors, part);
     api::ReleaseMouldingInspectors(inspectors);
+    velidor::demo::reportWeldLines(std::cout, part, nominalWall / voxelSize);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::snprintf(line, sizeof line, "Total time: %.2f s\n", seconds);

@@ -20,6 +20,18 @@ void reportThickness(std::ostream& out, VelidorInteractiveSolver::MouldingInspec
 void reportKnifeEdges(std::ostream& out, VelidorInteractiveSolver::MouldingInspectors* inspectors,
                       const velidor::sample::SamplePart& part);
 
+// Runs the draft-angle inspection at the threshold (degrees) and prints the
+// count and surface share of low-draft triangles per pull axis.
+void reportDraftAngle(std::ostream& out, VelidorInteractiveSolver::MouldingInspectors* inspectors,
+                      double thresholdDegrees);
+
+// Runs the undercut inspection and prints count and percentage per pull axis.
+void reportUndercuts(std::ostream& out, VelidorInteractiveSolver::MouldingInspectors* inspectors);
+
+// Fills the part from two gates at its ends (when the fill solver builds a
+// strip) and prints the weld-line voxels found in that fill.
+void reportWeldLines(std::ostream& out, velidor::sample::SamplePart& part, double referenceWall);
+
 }  // namespace velidor::demo
 
 #endif
