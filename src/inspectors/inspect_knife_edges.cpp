@@ -94,22 +94,6 @@ struct KnifeEdgeBlocks {
     std::vector<float> values[4];
 };
 
-// The grid's box widened by a voxel and by the rounding of coordinates of its
-// magnitude: no centroid of a piece outside it can pass the grid test.
-SampleRegion probeRegion(const MouldingInspectors& m) {
-    const double sizes[3] = {static_cast<double>(m.gridX), static_cast<double>(m.gridY),
-                             static_cast<double>(m.gridZ)};
-    SampleRegion r{};
-    for (int k = 0; k < 3; ++k) {
-        const double lo = m.gridOrigin[k];
-        const double hi = m.gridOrigin[k] + sizes[k] * m.voxelSize;
-        const double margin = m.voxelSize + 0x1p-40 * std::fmax(std::fabs(lo), std::fabs(hi));
-        r.lo[k] = lo - margin;
-        r.hi[k] = hi + margin;
-    }
-    return r;
-}
-
 void probeTriangles(const MouldingInspectors& m, double threshold, const KnifeEdgeSteps& steps,
                     KnifeEdgeBlocks& blocks) {
     std::vector<std::uint8_t> settled(static_cast<std::size_t>(m.voxelCount), 0);
@@ -119,7 +103,7 @@ void probeTriangles(const MouldingInspectors& m, double threshold, const KnifeEd
                          m.gridX,
                          m.gridXY,
                          m.voxels.data()};
-    const SampleRegion region = probeRegion(m);
+    const SampleRegion region = knifeEdgeSampleRegion(m);
     const double limit = threshold * 1.01;
     TriangleSampler sampler;
     std::vector<MPoint> samples;
@@ -158,6 +142,22 @@ void probeTriangles(const MouldingInspectors& m, double threshold, const KnifeEd
 }
 
 }  // namespace
+
+SampleRegion knifeEdgeSampleRegion(const MouldingInspectors& m) {
+    const double sizes[3] = {static_cast<double>(m.gridX), static_cast<double>(m.gridY),
+                             static_cast<double>(m.gridZ)};
+    SampleRegion r{};
+    for (int k = 0; k < 3; ++k) {
+        const double lo = m.gridOrigin[k];
+        const double hi = m.gridOrigin[k] + sizes[k] * m.voxelSize;
+        // A centroid (a + b + c) / 3 of corners below lo - e stays below lo once
+        // e exceeds 3 * 2^-53 of their magnitude: 2^-49 leaves room to spare.
+        const double margin = m.voxelSize + 0x1p-49 * std::fmax(std::fabs(lo), std::fabs(hi));
+        r.lo[k] = lo - margin;
+        r.hi[k] = hi + margin;
+    }
+    return r;
+}
 
 bool knifeEdgeSteps(double voxelSize, double threshold, KnifeEdgeSteps& steps) {
     if (!(voxelSize > 0.0)) return false;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "inspectors/moulding_inspectors.h"
+#include "inspectors/sample_triangle.h"
 
 namespace velidor {
 
@@ -21,6 +22,13 @@ struct KnifeEdgeSteps {
 // unset, when voxelSize is not above 0 (or NaN) or when T / voxelSize is not
 // finite or its truncation + 1 does not fit a signed 32-bit integer.
 bool knifeEdgeSteps(double voxelSize, double threshold, KnifeEdgeSteps& steps);
+
+// Input: the inspector's grid. Output: the box outside which no sample point
+// can pass the probe's grid test: the grid's box widened by a voxel and by the
+// rounding of a centroid at coordinates of the grid's magnitude (a few units
+// in the last place, so that a grid far from the origin does not widen it by
+// many voxels).
+SampleRegion knifeEdgeSampleRegion(const VelidorInteractiveSolver::MouldingInspectors& inspectors);
 
 // Inputs: inspectors (mesh and grid), threshold (model units).
 // Outputs: replaces knifeEdgeVoxels and knifeEdgeValues with the voxels of the

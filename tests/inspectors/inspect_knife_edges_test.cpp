@@ -359,6 +359,34 @@ TEST(InspectKnifeEdges, HugeTrianglesAndTinyVoxelsStayBoundedByTheGrid) {
     }
 }
 
+// Far from the origin the rounding allowance of the sample region once grew to
+// a million voxels, so a large triangle there gave a hundred million samples.
+TEST(InspectKnifeEdges, SampleRegionOfAGridFarFromTheOriginStaysNarrow) {
+    KnifeFixture f;
+    f.resize(8, 8, 8);
+    const double far = 0x1p60;  // one unit in the last place is 256 voxel edges here
+    for (double& o : f.origin) o = far;
+    const double z = far + 4.0, e = 0x1p30;
+    f.triangle(far - e, far - e, z, far + e, far - e, z, far, far + e, z);
+    auto m = f.build();
+
+    const SampleRegion r = knifeEdgeSampleRegion(*m);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_LE(r.lo[k], far - 1.0);
+        EXPECT_GE(r.hi[k], far + 9.0);
+        EXPECT_LT(r.hi[k] - r.lo[k], 8192.0);
+    }
+    std::vector<MPoint> samples;
+    TriangleSampler sampler;
+    sampler.sample(MPoint(far - e, far - e, z), MPoint(far + e, far - e, z), MPoint(far, far + e, z), 4.0, &r,
+                   samples);
+    EXPECT_LT(samples.size(), 5000u);
+
+    // Every representable point in the grid lies in voxel 0, which starts no probe.
+    inspectKnifeEdges(*m, 1.0);
+    expectFound(*m, {});
+}
+
 TEST(InspectKnifeEdges, EmptyMeshOrGridListsNothing) {
     KnifeFixture noMesh;
     std::fill(noMesh.bytes.begin(), noMesh.bytes.end(), 240);
