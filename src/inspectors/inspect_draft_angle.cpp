@@ -19,10 +19,10 @@ void inspectDraftAngle(VelidorInteractiveSolver::MouldingInspectors& m, double t
     // triangles in ascending order, so lists and sums are those of three passes.
     double sum[3] = {0.0, 0.0, 0.0};
     try {
-    const std::size_t n = m.triangleNormals.size() < m.triangleAreas.size() ? m.triangleNormals.size()
-                                                                            : m.triangleAreas.size();
-    const Vec3* normals = m.triangleNormals.data();
-    const double* areas = m.triangleAreas.data();
+        const std::size_t n = m.triangleNormals.size() < m.triangleAreas.size() ? m.triangleNormals.size()
+                                                                                : m.triangleAreas.size();
+        const Vec3* normals = m.triangleNormals.data();
+        const double* areas = m.triangleAreas.data();
         for (std::size_t j = 0; j < n; ++j) {
             const double c[3] = {std::fabs(normals[j].x), std::fabs(normals[j].y), std::fabs(normals[j].z)};
             for (int a = 0; a < 3; ++a) {
