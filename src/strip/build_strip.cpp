@@ -17,11 +17,7 @@ std::unique_ptr<VoxelMeshStrip> buildStrip(unsigned char* voxels, double referen
                            gridZ,  thickness,          partVoxelCount, injectionTime, projectionAxis};
     std::unique_ptr<VoxelMeshStrip> strip(new VoxelMeshStrip(input, *material, out));
 
-    // Part and reached bits, with spare zero bytes for the word-wide block scan.
-    strip->voxelFlags = ZeroedArray<std::uint8_t>(static_cast<std::size_t>(strip->voxelCount), 8);
-    std::uint8_t* flags = strip->voxelFlags.data();
-    for (int i = 0; i < strip->voxelCount; ++i) flags[i] = voxels[i] >= 240 ? kPartFlag : 0;
-
+    prepareVoxelFlags(*strip);
     runBuild(*strip, gates, gateValueCount);
 
     // The borrowed arrays are not read after this call; the working data goes.

@@ -28,3 +28,14 @@ VoxelMeshStrip::VoxelMeshStrip(const velidor::BuildInput& in, const Material& ma
     blockReach = 2 + 2 * static_cast<std::int64_t>(gridX) + 2 * static_cast<std::int64_t>(gridXY);
     neighbourReach = 1 + static_cast<std::int64_t>(gridX) + static_cast<std::int64_t>(gridXY);
 }
+
+namespace velidor {
+
+void prepareVoxelFlags(VoxelMeshStrip& strip) {
+    strip.voxelFlags = ZeroedArray<std::uint8_t>(static_cast<std::size_t>(strip.voxelCount), 8);
+    std::uint8_t* flags = strip.voxelFlags.data();
+    const unsigned char* voxels = strip.voxels;
+    for (int i = 0; i < strip.voxelCount; ++i) flags[i] = voxels[i] >= 240 ? kPartFlag : 0;
+}
+
+}  // namespace velidor

@@ -65,4 +65,13 @@ public:
     std::int64_t neighbourReach = 0;        // largest |offset| of the 3x3x3 block
 };
 
+namespace velidor {
+
+// Input: the strip while its borrowed voxel bytes are valid. Allocates
+// voxelFlags with the part bit of every voxel (byte 240 or more) and no reached
+// bit, plus the spare bytes the block scan reads past the end.
+void prepareVoxelFlags(VoxelMeshStrip& strip);
+
+}  // namespace velidor
+
 #endif  // VELIDOR_STRIP_VOXEL_MESH_STRIP_H
