@@ -21,14 +21,10 @@ namespace {
 #error "the 5x5x5 row scan reads five voxel flags as the low bytes of a word"
 #endif
 
-inline int popCount(std::uint64_t v) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_popcountll(v);
-#else
-    int n = 0;
-    for (; v != 0; v &= v - 1) ++n;
-    return n;
-#endif
+// Number of set low bits in the five bytes of v (each byte 0 or 1): the
+// multiplication sums the bytes into byte 4, without a popcount instruction.
+inline int countFiveFlags(std::uint64_t v) noexcept {
+    return static_cast<int>(((v * 0x0101010101ull) >> 32) & 0xFFu);
 }
 
 inline int lowestBit(std::uint64_t v) noexcept {
@@ -92,7 +88,7 @@ inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
         std::uint64_t word;
         std::memcpy(&word, flags + start, sizeof word);
         word &= kFiveBytes;
-        scan.count += popCount(word & kPartBits);
+        scan.count += countFiveFlags(word & kPartBits);
         std::uint64_t reachedBits = word & kReachedBits;
         while (reachedBits != 0) {
             const int dx = lowestBit(reachedBits) >> 3;
@@ -184,6 +180,25 @@ void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
         evaluateVoxel(s, qid);
         s.front.push(FrontNode{s.voxelFill[static_cast<std::size_t>(q)].fillCost, qid});
     }
+}
+
+void prefetchExpansion(const VoxelMeshStrip& s, std::int32_t id) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    if (!inside(id, s.blockReach, s.voxelCount)) return;
+    const VoxelFill* fill = s.voxelFill.data();
+    const std::uint8_t* flags = s.voxelFlags.data();
+    for (int row = 0; row < 25; ++row) {
+        const VoxelFill* start = fill + (id + s.rowOffset[row]);
+        __builtin_prefetch(start);
+        __builtin_prefetch(start + 4);
+        __builtin_prefetch(flags + (id + s.rowOffset[row]));
+    }
+    const float* thickness = s.thickness;
+    for (int k = 0; k < 27; k += 3) __builtin_prefetch(thickness + (id + s.neighbourOffset[k]));
+#else
+    (void)s;
+    (void)id;
+#endif
 }
 
 void seedVoxel(VoxelMeshStrip& s, std::int32_t id) {
