@@ -45,7 +45,7 @@ void runBuild(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) 
     while (!s.front.empty()) {
         const FrontNode node = s.front.pop();
         const std::int32_t id = node.voxelId;
-        if (!s.front.empty()) prefetchExpansion(s, s.front.nodes()[0].voxelId);  // the likely next one
+        if (!s.front.empty()) prefetchExpansion(s, s.front.idAt(0));  // the likely next one
         s.remainingTime = s.remainingTime - step;
         const VoxelFill& v = s.voxelFill[static_cast<std::size_t>(id)];
         if (v.fillDistance > m) m = v.fillDistance;
@@ -81,8 +81,8 @@ void runBuild(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) 
                 limit = static_cast<double>(static_cast<float>(s.segments.size()) + m) + E;
             else
                 limit = static_cast<double>(m) + T2;
-            for (const FrontNode& waiting : s.front.nodes())
-                s.voxelFill[static_cast<std::size_t>(waiting.voxelId)].fillDistance = m;
+            for (std::size_t k = 0; k < s.front.size(); ++k)
+                s.voxelFill[static_cast<std::size_t>(s.front.idAt(k))].fillDistance = m;
         }
     }
 }

@@ -130,7 +130,7 @@ TEST_F(BarFront, GatesOffThePartOrTheGrid) {
         auto s = strip();
         seedGates(*s, c.gates.data(), static_cast<int>(c.gates.size()));
         std::vector<std::int32_t> ids;
-        for (const FrontNode& n : s->front.nodes()) ids.push_back(n.voxelId);
+        for (std::size_t k = 0; k < s->front.size(); ++k) ids.push_back(s->front.idAt(k));
         EXPECT_EQ(ids, c.seeded) << c.name;
     }
     auto s = strip();

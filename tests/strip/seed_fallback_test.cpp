@@ -14,7 +14,7 @@ using test::unbuiltStrip;
 
 std::vector<std::int32_t> seeds(const VoxelMeshStrip& s) {
     std::vector<std::int32_t> ids;
-    for (const FrontNode& n : s.front.nodes()) ids.push_back(n.voxelId);
+    for (std::size_t k = 0; k < s.front.size(); ++k) ids.push_back(s.front.idAt(k));
     return ids;
 }
 
