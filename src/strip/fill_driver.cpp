@@ -21,6 +21,7 @@ double timePerVoxel(double injectionTime, int partVoxelCount) {
 
 void runBuild(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) {
     s.remainingTime = s.injectionTime;
+    s.skinKnown = false;  // the material may have changed since a skin was cached
     s.front.reserve(static_cast<std::size_t>(s.partVoxelCount < s.voxelCount ? s.partVoxelCount : s.voxelCount) + 1);
     seedGates(s, gates, gateValueCount);
     if (s.front.empty()) seedFallback(s);

@@ -138,7 +138,13 @@ float ownResistance(double referenceLength, double openChannel) noexcept {
 
 void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept {
     const double h = s.thickness[id];
-    const double skin = frozenSkin(s, s.freezeOffTemperature, s.remainingTime);
+    // The skin changes only when the clock runs down, once per voxel taken.
+    if (!s.skinKnown || !(s.skinTime == s.remainingTime)) {
+        s.skin = frozenSkin(s, s.freezeOffTemperature, s.remainingTime);
+        s.skinTime = s.remainingTime;
+        s.skinKnown = true;
+    }
+    const double skin = s.skin;
     const double e = h > 1.2 * skin ? h - skin : h / 6.0;  // also the thin-channel rule for a NaN skin
     BlockScan scan;
     scan.f = ownResistance(s.referenceLength, e);

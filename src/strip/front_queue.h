@@ -67,6 +67,15 @@ public:
         std::size_t i = 0;
         std::size_t c = 1;
         while (c < count) {
+#if defined(__GNUC__) || defined(__clang__)
+            // The sift is a chain of dependent loads: ask for the line of the
+            // great-grandchildren (eight adjacent slots) three levels early.
+            const std::size_t ahead = 8 * c + 7;
+            if (ahead < count) {
+                __builtin_prefetch(cost + ahead);
+                __builtin_prefetch(id + ahead, 1);
+            }
+#endif
             // Both tests without a branch; slot `count` (the old last) is still allocated.
             const bool right = (c + 1 < count) & (cost[c] > cost[c + 1]);
             c += right;

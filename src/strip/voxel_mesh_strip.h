@@ -62,6 +62,9 @@ public:
     std::int64_t rowOffset[25] = {};        // 5x5x5 block: the dx = -2 voxel of each (dz, dy) row
     std::int64_t neighbourOffset[27] = {};  // 3x3x3 block in scan order
     std::int64_t blockReach = 0;            // largest |offset| of the 5x5x5 block
+    double skinTime = 0.0;                  // remainingTime of the last skin computed
+    double skin = 0.0;                      // the frozen skin at skinTime
+    bool skinKnown = false;                 // cleared whenever the thermal constants change
     std::int64_t neighbourReach = 0;        // largest |offset| of the 3x3x3 block
 };
 

@@ -5,6 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "strip/front_queue.h"
@@ -42,6 +44,58 @@ TEST(FrontQueue, KeepsTiesInTheirOrderOfArrival) {
         for (const FrontNode& n : c.pushes) q.push(n);
         EXPECT_EQ(popAll(q), c.popOrder) << c.name;
     }
+}
+
+// The literal heap of separately allocated nodes with swaps, against which the
+// inline queue must give the same pops, ties included.
+struct ReferenceHeap {
+    std::vector<std::unique_ptr<FrontNode>> a;
+    void push(FrontNode n) {
+        a.push_back(std::make_unique<FrontNode>(n));
+        std::size_t i = a.size() - 1;
+        while (i > 0) {
+            const std::size_t p = (i - 1) / 2;
+            if (!(a[i]->cost < a[p]->cost)) break;
+            std::swap(a[i], a[p]);
+            i = p;
+        }
+    }
+    FrontNode pop() {
+        std::unique_ptr<FrontNode> top = std::move(a[0]);
+        a[0] = std::move(a.back());
+        a.pop_back();
+        const std::size_t n = a.size();
+        std::size_t i = 0, c = 1;
+        while (c < n) {
+            if (c + 1 < n && a[c]->cost > a[c + 1]->cost) ++c;
+            if (!(a[c]->cost < a[i]->cost)) break;
+            std::swap(a[i], a[c]);
+            i = c;
+            c = 2 * c + 1;
+        }
+        return *top;
+    }
+};
+
+TEST(FrontQueue, PopsLikeTheLiteralHeapUnderManyTies) {
+    std::uint32_t state = 12345;
+    auto next = [&state]() { return state = state * 1664525u + 1013904223u; };
+    FrontQueue q;
+    ReferenceHeap r;
+    std::int32_t id = 0;
+    for (int step = 0; step < 20000; ++step) {
+        if (r.a.empty() || next() % 3 != 0) {
+            const FrontNode n{static_cast<float>(next() % 16), id++};  // few distinct costs
+            q.push(n);
+            r.push(n);
+        } else {
+            const FrontNode x = q.pop(), y = r.pop();
+            ASSERT_EQ(x.voxelId, y.voxelId) << step;
+            ASSERT_EQ(x.cost, y.cost) << step;
+        }
+    }
+    while (!r.a.empty()) ASSERT_EQ(q.pop().voxelId, r.pop().voxelId);
+    EXPECT_TRUE(q.empty());
 }
 
 // 9 x 5 x 5 grid, voxel size 1, reference thickness 2, no frozen skin: a voxel of
@@ -217,6 +271,7 @@ TEST(FrozenSkin, OpenChannelRules) {
     for (const Case& c : cases) {
         s->freezeOffTemperature = c.freezeOff;
         s->remainingTime = c.remainingTime;
+        s->skinKnown = false;  // the thermal constants changed under the cache
         const double skin = frozenSkin(*s, c.freezeOff, c.remainingTime);
         if (std::isnan(c.skin))
             EXPECT_TRUE(std::isnan(skin)) << c.name;
