@@ -35,6 +35,7 @@ int main() {
     }
     velidor::demo::reportThickness(std::cout, inspectors, part, nominalWall);
     api::ReleaseMouldingInspectors(inspectors);
+    velidor::demo::reportFill(std::cout, part, nominalWall);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::snprintf(line, sizeof line, "Total time: %.2f s\n", seconds);

@@ -14,6 +14,11 @@ namespace velidor::demo {
 void reportThickness(std::ostream& out, VelidorInteractiveSolver::MouldingInspectors* inspectors,
                      velidor::sample::SamplePart& part, float nominalWall);
 
+// Gates the sample part on its floor, runs the fill solver with a demo material
+// and prints the segment count, total strip length, the range of fill costs and
+// the freeze-off temperature.
+void reportFill(std::ostream& out, velidor::sample::SamplePart& part, float nominalWall);
+
 }  // namespace velidor::demo
 
 #endif
