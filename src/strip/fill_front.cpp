@@ -201,6 +201,13 @@ void prefetchExpansion(const VoxelMeshStrip& s, std::int32_t id) noexcept {
     }
     const float* thickness = s.thickness;
     for (int k = 0; k < 27; k += 3) __builtin_prefetch(thickness + (id + s.neighbourOffset[k]));
+    // The neighbours' blocks reach one row further out: the ring of flag rows.
+    const std::int64_t gx = s.gridX, gxy = s.gridXY;
+    const std::int64_t reach3 = 3 + 3 * gx + 3 * gxy;
+    if (id < reach3 || id >= s.voxelCount - reach3) return;
+    for (int dz = -3; dz <= 3; ++dz)
+        for (int dy = -3; dy <= 3; ++dy)
+            if (dz == -3 || dz == 3 || dy == -3 || dy == 3) __builtin_prefetch(flags + (id - 3 + dy * gx + dz * gxy));
 #else
     (void)s;
     (void)id;
