@@ -18,14 +18,21 @@ const float kStencilDistance[13] = {0.0f,   1.0f,   1.414f, 1.732f, 2.0f,   2.23
 namespace {
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
-#error "the 5x5x5 row scan reads five voxel flags as the low bytes of a word"
+#error "the 5x5x5 row scan reads the flags of a row as the low bits of a word"
 #endif
 
-// Number of set low bits in the five bytes of v (each byte 0 or 1): the
-// multiplication sums the bytes into byte 4, without a popcount instruction.
-inline int countFiveFlags(std::uint64_t v) noexcept {
-    return static_cast<int>(((v * 0x0101010101ull) >> 32) & 0xFFu);
-}
+// Number of part bits among five voxels' flag pairs (ten bits).
+struct PartCounts {
+    std::uint8_t count[1024];
+    PartCounts() {
+        for (unsigned v = 0; v < 1024; ++v) {
+            int n = 0;
+            for (int k = 0; k < 5; ++k) n += (v >> (2 * k)) & 1u;
+            count[v] = static_cast<std::uint8_t>(n);
+        }
+    }
+};
+const PartCounts kPartCounts;
 
 inline int lowestBit(std::uint64_t v) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
@@ -74,24 +81,23 @@ struct BlockScan {
     }
 };
 
-constexpr std::uint64_t kFiveBytes = 0xFFFFFFFFFFull;
-constexpr std::uint64_t kPartBits = 0x0101010101ull;
-constexpr std::uint64_t kReachedBits = 0x0202020202ull;
+constexpr std::uint64_t kTenBits = 0x3FFu;
+constexpr std::uint64_t kReachedBits = 0x155u;  // after a shift by one
 
-// Block entirely inside the grid: five flags per row in one word (the flag array
-// has spare bytes past its end for the last rows).
+// Block entirely inside the grid: the ten flag bits of a row from one word (the
+// flag array has spare bytes past its end for the last rows).
 inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
     const std::uint8_t* flags = s.voxelFlags.data();
     const VoxelFill* fill = s.voxelFill.data();
     for (int row = 0; row < 25; ++row) {
         const std::int64_t start = id + s.rowOffset[row];
         std::uint64_t word;
-        std::memcpy(&word, flags + start, sizeof word);
-        word &= kFiveBytes;
-        scan.count += countFiveFlags(word & kPartBits);
-        std::uint64_t reachedBits = word & kReachedBits;
+        std::memcpy(&word, flags + (start >> 2), sizeof word);
+        word = (word >> (2 * (start & 3))) & kTenBits;
+        scan.count += kPartCounts.count[word];
+        std::uint64_t reachedBits = (word >> 1) & kReachedBits;
         while (reachedBits != 0) {
-            const int dx = lowestBit(reachedBits) >> 3;
+            const int dx = lowestBit(reachedBits) >> 1;
             reachedBits &= reachedBits - 1;
             scan.visitReached(fill[start + dx], kBlockSteps.step[row][dx]);
         }
@@ -101,7 +107,6 @@ inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
 // Block touching a grid face: ids outside the grid are non-part voxels; ids that
 // wrap into the next row or layer inside the grid are read as they are.
 inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
-    const std::uint8_t* flags = s.voxelFlags.data();
     const VoxelFill* fill = s.voxelFill.data();
     const std::int64_t n = s.voxelCount;
     for (int row = 0; row < 25; ++row) {
@@ -109,7 +114,7 @@ inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
         for (int dx = 0; dx < 5; ++dx) {
             const std::int64_t q = start + dx;
             if (q < 0 || q >= n) continue;
-            const std::uint8_t b = flags[q];
+            const unsigned b = s.flagsOf(q);
             if ((b & kPartFlag) == 0) continue;
             ++scan.count;
             if (b & kReachedFlag) scan.visitReached(fill[q], kBlockSteps.step[row][dx]);
@@ -172,7 +177,7 @@ void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept {
         v.fillCost = scan.best + (o - f) * scan.bestStep;
         v.fillDistance = scan.bestDistance;
     }
-    s.voxelFlags[static_cast<std::size_t>(id)] |= kReachedFlag;
+    s.addFlags(id, kReachedFlag);
 }
 
 void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
@@ -181,7 +186,7 @@ void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
     for (int k = 0; k < 27; ++k) {
         const std::int64_t q = id + s.neighbourOffset[k];
         if (!interior && (q < 0 || q >= n)) continue;
-        if (s.voxelFlags[static_cast<std::size_t>(q)] != kPartFlag) continue;  // non-part or reached
+        if (s.flagsOf(q) != kPartFlag) continue;  // non-part or reached
         const std::int32_t qid = static_cast<std::int32_t>(q);
         evaluateVoxel(s, qid);
         s.front.push(FrontNode{s.voxelFill[static_cast<std::size_t>(q)].fillCost, qid});
@@ -197,7 +202,7 @@ void prefetchExpansion(const VoxelMeshStrip& s, std::int32_t id) noexcept {
         const VoxelFill* start = fill + (id + s.rowOffset[row]);
         __builtin_prefetch(start);
         __builtin_prefetch(start + 4);
-        __builtin_prefetch(flags + (id + s.rowOffset[row]));
+        __builtin_prefetch(flags + ((id + s.rowOffset[row]) >> 2));
     }
     const float* thickness = s.thickness;
     for (int k = 0; k < 27; k += 3) __builtin_prefetch(thickness + (id + s.neighbourOffset[k]));
@@ -207,7 +212,8 @@ void prefetchExpansion(const VoxelMeshStrip& s, std::int32_t id) noexcept {
     if (id < reach3 || id >= s.voxelCount - reach3) return;
     for (int dz = -3; dz <= 3; ++dz)
         for (int dy = -3; dy <= 3; ++dy)
-            if (dz == -3 || dz == 3 || dy == -3 || dy == 3) __builtin_prefetch(flags + (id - 3 + dy * gx + dz * gxy));
+            if (dz == -3 || dz == 3 || dy == -3 || dy == 3)
+                __builtin_prefetch(flags + ((id - 3 + dy * gx + dz * gxy) >> 2));
 #else
     (void)s;
     (void)id;
@@ -230,7 +236,7 @@ void seedGates(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount)
         const std::uint32_t raw = (gates[k + 2] * gy + gates[k + 1]) * gx + gates[k];
         const std::int32_t id = static_cast<std::int32_t>(raw);
         if (id < 0 || id >= s.voxelCount) continue;
-        if ((s.voxelFlags[static_cast<std::size_t>(id)] & kPartFlag) == 0) continue;
+        if ((s.flagsOf(id) & kPartFlag) == 0) continue;
         seedVoxel(s, id);
     }
 }

@@ -32,10 +32,12 @@ VoxelMeshStrip::VoxelMeshStrip(const velidor::BuildInput& in, const Material& ma
 namespace velidor {
 
 void prepareVoxelFlags(VoxelMeshStrip& strip) {
-    strip.voxelFlags = ZeroedArray<std::uint8_t>(static_cast<std::size_t>(strip.voxelCount), 8);
+    const std::size_t n = static_cast<std::size_t>(strip.voxelCount);
+    strip.voxelFlags = ZeroedArray<std::uint8_t>((n + 3) / 4, 16);
     std::uint8_t* flags = strip.voxelFlags.data();
     const unsigned char* voxels = strip.voxels;
-    for (int i = 0; i < strip.voxelCount; ++i) flags[i] = voxels[i] >= 240 ? kPartFlag : 0;
+    for (std::size_t i = 0; i < n; ++i)
+        if (voxels[i] >= 240) flags[i >> 2] = static_cast<std::uint8_t>(flags[i >> 2] | (kPartFlag << (2 * (i & 3))));
 }
 
 }  // namespace velidor

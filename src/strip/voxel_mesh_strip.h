@@ -19,9 +19,11 @@ struct VoxelFill {
     float flowResistance;  // smoothed local resistance
 };
 
-// Bits of VoxelMeshStrip::voxelFlags.
-constexpr std::uint8_t kPartFlag = 1;     // byte 240 or more
-constexpr std::uint8_t kReachedFlag = 2;  // fillDistance is no longer 0
+// Two bits per voxel in VoxelMeshStrip::voxelFlags, four voxels to a byte
+// (voxel i at bits 2 (i % 4) and up): dense enough that the flags of a whole
+// grid row share one or two cache lines.
+constexpr unsigned kPartFlag = 1;     // byte 240 or more
+constexpr unsigned kReachedFlag = 2;  // fillDistance is no longer 0
 
 struct BuildInput {
     unsigned char* voxels;
@@ -59,6 +61,14 @@ public:
     // voxel (with spare bytes past the end for word-wide reads) and the neighbour
     // offsets of the two stencils.
     velidor::ZeroedArray<std::uint8_t> voxelFlags;  // see kPartFlag, kReachedFlag
+
+    // Input: a voxel id inside the grid. Output: its two flag bits.
+    unsigned flagsOf(std::int64_t id) const noexcept {
+        return (voxelFlags[static_cast<std::size_t>(id >> 2)] >> (2 * (id & 3))) & 3u;
+    }
+    void addFlags(std::int64_t id, unsigned bits) noexcept {
+        voxelFlags[static_cast<std::size_t>(id >> 2)] |= static_cast<std::uint8_t>(bits << (2 * (id & 3)));
+    }
     std::int64_t rowOffset[25] = {};        // 5x5x5 block: the dx = -2 voxel of each (dz, dy) row
     std::int64_t neighbourOffset[27] = {};  // 3x3x3 block in scan order
     std::int64_t blockReach = 0;            // largest |offset| of the 5x5x5 block
@@ -72,7 +82,7 @@ namespace velidor {
 
 // Input: the strip while its borrowed voxel bytes are valid. Allocates
 // voxelFlags with the part bit of every voxel (byte 240 or more) and no reached
-// bit, plus the spare bytes the block scan reads past the end.
+// bit, plus the spare bytes the word-wide block scan reads past the end.
 void prepareVoxelFlags(VoxelMeshStrip& strip);
 
 }  // namespace velidor

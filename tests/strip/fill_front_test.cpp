@@ -219,7 +219,7 @@ TEST_F(BarFront, FirstCandidateInScanOrderWinsATie) {
         for (const Reached& r : c.reached) {
             const std::int32_t q = g.id(4 + r.dx, 2 + r.dy, 2 + r.dz);
             s->voxelFill[static_cast<std::size_t>(q)] = VoxelFill{r.distance, r.cost, 1.0f};
-            s->voxelFlags[static_cast<std::size_t>(q)] |= kReachedFlag;
+            s->addFlags(q, kReachedFlag);
         }
         evaluateVoxel(*s, g.id(4, 2, 2));
         // ratio = 75 / 4 clamped to 1 and average 1: o = f, so the cost is best itself.
@@ -277,7 +277,8 @@ TEST(FrozenSkin, OpenChannelRules) {
             EXPECT_TRUE(std::isnan(skin)) << c.name;
         else
             EXPECT_EQ(skin, c.skin) << c.name;
-        s->voxelFlags[static_cast<std::size_t>(g.id(2, 2, 2))] = kPartFlag;
+        s->voxelFlags[static_cast<std::size_t>(g.id(2, 2, 2) >> 2)] = 0;  // unreached again
+        s->addFlags(g.id(2, 2, 2), kPartFlag);
         evaluateVoxel(*s, g.id(2, 2, 2));
         const VoxelFill& v = s->voxelFill[static_cast<std::size_t>(g.id(2, 2, 2))];
         EXPECT_EQ(v.flowResistance, c.f) << c.name;
