@@ -234,8 +234,15 @@ VELIDOR_API double GetLowDraftAnglePrecentage(MouldingInspectors* inspectors, in
 
 // ---------------------------------------------------------------------------
 // Fill solver
-// Not built yet: BuildStrip returns null, so the strip functions below only
-// ever see a null handle and report their null-handle results.
+// A melt front runs from the gate voxels over the part voxels (bytes 240..255)
+// in order of fill cost; the flow path is unrolled into strip segments. When no
+// gate names a part voxel, the front starts on a line along projectionAxis
+// through the middle of the grid. BuildStrip and SetStripMaterial print
+// "Freez off temperature: <deg C>" on standard output, once per material load.
+// BuildStrip returns null, printing nothing, for a null voxels, thickness or
+// material, a projectionAxis outside 0..2, a negative grid size or
+// partVoxelCount, or a grid whose voxel count does not fit an int. Ids outside
+// the grid count as outside the part, so a part may touch the grid faces.
 // ---------------------------------------------------------------------------
 
 /// Creates a strip over the host's grid, thickness and material, runs the whole
@@ -250,16 +257,19 @@ VELIDOR_API VoxelMeshStrip* BuildStrip(unsigned char* voxels, double referenceTh
 VELIDOR_API void SetStripInjTime(VoxelMeshStrip* strip, double injectionTime);
 
 /// Loads a new material (prints the freeze-off line); nothing is recomputed.
+/// A null strip or material does nothing.
 VELIDOR_API void SetStripMaterial(VoxelMeshStrip* strip, Material* material);
 
 /// Writes five values per segment (segmentCount entries each), then the fill
-/// order and the fill cost of each voxel in it (partVoxelCount entries each).
-/// Returns false, writing nothing, when the strip has no segment.
+/// order and the fill cost of each voxel in it (partVoxelCount entries each;
+/// positions the fill did not reach hold voxel 0). Null arrays are skipped.
+/// Returns false, writing nothing, when the strip is null or has no segment.
 VELIDOR_API bool GetStrip(VoxelMeshStrip* strip, double* segmentThickness, double* segmentLength,
                           double* segmentWidth, double* segmentArea, double* segmentCost,
                           unsigned int* fillOrder, float* fillCost);
 
-/// Writes the flow resistance of each voxel of the fill order (partVoxelCount values).
+/// Writes the flow resistance of each voxel of the fill order (partVoxelCount
+/// values; nothing for a null array). False only for a null strip.
 VELIDOR_API bool GetDebugVoxelResults(VoxelMeshStrip* strip, float* voxelResistance);
 
 /// Destroys the strip. Null does nothing.

@@ -12,9 +12,17 @@ PROGRAM = sys.argv[1]
 failures = []
 
 
+FREEZE_OFF_LINE = "Freez off temperature: "
+
+
 def run(*args):
+    """Runs the tool; the library's own freeze-off lines are taken out of its
+    standard output (and counted), so the report can be read as the tool wrote it."""
     result = subprocess.run([PROGRAM, "analyse", *args], capture_output=True, text=True, timeout=600)
-    return result.returncode, result.stdout, result.stderr
+    lines = result.stdout.splitlines(keepends=True)
+    report = "".join(line for line in lines if not line.startswith(FREEZE_OFF_LINE))
+    run.freeze_off_lines = len(lines) - len(report.splitlines())
+    return result.returncode, report, result.stderr
 
 
 def check(condition, what):
@@ -111,6 +119,7 @@ with tempfile.TemporaryDirectory() as tmp:
     check(len(fill["gates"]) == 1 and abs(fill["gates"][0][2] - 2.875) < 1e-9, "plate: gate %s" % fill["gates"])
     if fill["built"]:
         check(fill["voxelsReached"] == grid["partVoxels"] and fill["segments"] > 0, "plate: fill reached %s" % fill)
+        check(run.freeze_off_lines >= 1, "plate: the library printed no freeze-off line")
     else:
         print("note: the fill solver returns no result yet; fill figures not checked")
     check(set(report["seconds"]) >= {"reading", "voxelizing", "wall thickness", "inspections", "fill", "weld lines"},

@@ -38,6 +38,7 @@ int main() {
     velidor::demo::reportUndercuts(std::cout, inspectors);
     velidor::demo::reportKnifeEdges(std::cout, inspectors, part);
     api::ReleaseMouldingInspectors(inspectors);
+    velidor::demo::reportFill(std::cout, part, nominalWall);
     velidor::demo::reportWeldLines(std::cout, part, nominalWall / voxelSize);
 
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

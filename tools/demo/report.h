@@ -32,6 +32,11 @@ void reportUndercuts(std::ostream& out, VelidorInteractiveSolver::MouldingInspec
 // strip) and prints the weld-line voxels found in that fill.
 void reportWeldLines(std::ostream& out, velidor::sample::SamplePart& part, double referenceWall);
 
+// Gates the sample part on its floor, runs the fill solver with a demo material
+// and prints the segment count, total strip length, the range of fill costs and
+// the freeze-off temperature.
+void reportFill(std::ostream& out, velidor::sample::SamplePart& part, float nominalWall);
+
 }  // namespace velidor::demo
 
 #endif

@@ -1,0 +1,191 @@
+// BuildStrip on a ~16-million-voxel housing gated at one point, next to a plain
+// single-source Dijkstra over the same part voxels (26 neighbours, Euclidean
+// steps, binary heap with lazy deletion): the fill does a 5x5x5 evaluation per
+// voxel on top of a shortest-path search. BM_BuildStripMemory reports the
+// library's peak resident memory during one build beyond the host's arrays.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <map>
+#include <queue>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "VelidorInteractiveSolver.h"
+#include "sample_part.h"
+
+namespace {
+
+namespace api = VelidorInteractiveSolver;
+
+// Grid sizes by benchmark argument: 0 = ~16M voxels, 1 = ~131M voxels.
+const velidor::sample::SamplePart& part(int size) {
+    static std::map<int, velidor::sample::SamplePart> parts;
+    auto it = parts.find(size);
+    if (it == parts.end()) {
+        it = parts.emplace(size, size == 0 ? velidor::sample::makeHousing(320, 256, 200, 0.25, false)
+                                           : velidor::sample::makeHousing(640, 512, 400, 0.125, false))
+                 .first;
+    }
+    return it->second;
+}
+
+Material polypropylene() {
+    Material m{};
+    m.mouldTemperature = 313.15;
+    m.meltTemperature = 503.15;
+    m.freezeSearchFloor = 373.15;
+    m.density = 0.9e-6;
+    m.conductivity = 0.15e-3;
+    m.specificHeat = 2000.0;
+    m.crossN = 0.25;
+    m.crossTauStar = 3e4;
+    m.crossD1 = 1.2e13;
+    m.crossD2 = 263.0;
+    m.crossA1 = 28.0;
+    m.crossA2 = 51.6;
+    return m;
+}
+
+// The gate: the floor's lowest voxel below the centre of the grid.
+std::int32_t gateId(const velidor::sample::SamplePart& p) {
+    const int x = p.gridX / 2, y = p.gridY / 2;
+    for (int z = 0; z < p.gridZ; ++z) {
+        const std::int32_t id = x + p.gridX * (y + p.gridY * z);
+        if (p.voxels[static_cast<std::size_t>(id)] >= 240) return id;
+    }
+    return 0;
+}
+
+// Silences the freeze-off line while the benchmark runs.
+struct QuietCout {
+    std::ostringstream sink;
+    std::streambuf* old;
+    QuietCout() : old(std::cout.rdbuf(sink.rdbuf())) {}
+    ~QuietCout() { std::cout.rdbuf(old); }
+};
+
+VoxelMeshStrip* build(velidor::sample::SamplePart& p, int& segments) {
+    Material mat = polypropylene();
+    const std::int32_t g = gateId(p);
+    unsigned int gates[3] = {static_cast<unsigned int>(g % p.gridX), static_cast<unsigned int>((g / p.gridX) % p.gridY),
+                             static_cast<unsigned int>(g / (p.gridX * p.gridY))};
+    const double referenceThickness = 10.0;
+    return api::BuildStrip(p.voxels.data(), referenceThickness, p.voxelSize, p.gridX, p.gridY, p.gridZ,
+                           p.thickness.data(), p.partVoxelCount, &mat, 1.5, 2, segments, gates, 3);
+}
+
+void BM_BuildStrip(benchmark::State& state) {
+    velidor::sample::SamplePart p = part(static_cast<int>(state.range(0)));
+    QuietCout quiet;
+    int segments = 0;
+    for (auto _ : state) {
+        VoxelMeshStrip* s = build(p, segments);
+        benchmark::DoNotOptimize(s);
+        state.PauseTiming();
+        api::ReleseStrip(s);
+        state.ResumeTiming();
+    }
+    state.counters["gridVoxels"] = static_cast<double>(p.voxels.size());
+    state.counters["partVoxels"] = p.partVoxelCount;
+    state.counters["segments"] = segments;
+    state.counters["partVoxels/s"] =
+        benchmark::Counter(static_cast<double>(p.partVoxelCount), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The baseline: Dijkstra from the same gate over the part voxels.
+void BM_DijkstraBaseline(benchmark::State& state) {
+    const velidor::sample::SamplePart& p = part(static_cast<int>(state.range(0)));
+    const std::int64_t gx = p.gridX, gxy = gx * p.gridY;
+    std::int64_t offset[26];
+    float step[26];
+    int k = 0;
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx == 0 && dy == 0 && dz == 0) continue;
+                offset[k] = dx + dy * gx + dz * gxy;
+                step[k++] = std::sqrt(static_cast<float>(dx * dx + dy * dy + dz * dz));
+            }
+    const std::int32_t gate = gateId(p);
+    std::size_t settled = 0;
+    for (auto _ : state) {
+        // The sample part keeps a two-voxel empty margin: no neighbour leaves the grid.
+        std::vector<float> dist(p.voxels.size(), std::numeric_limits<float>::infinity());
+        using Entry = std::pair<float, std::int32_t>;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> heap;
+        dist[static_cast<std::size_t>(gate)] = 0.0f;
+        heap.push({0.0f, gate});
+        settled = 0;
+        while (!heap.empty()) {
+            const Entry e = heap.top();
+            heap.pop();
+            if (e.first > dist[static_cast<std::size_t>(e.second)]) continue;  // stale entry
+            ++settled;
+            for (int n = 0; n < 26; ++n) {
+                const std::int64_t q = e.second + offset[n];
+                if (p.voxels[static_cast<std::size_t>(q)] < 240) continue;
+                const float d = e.first + step[n];
+                if (d < dist[static_cast<std::size_t>(q)]) {
+                    dist[static_cast<std::size_t>(q)] = d;
+                    heap.push({d, static_cast<std::int32_t>(q)});
+                }
+            }
+        }
+        benchmark::DoNotOptimize(dist.data());
+    }
+    state.counters["settled"] = static_cast<double>(settled);
+    state.counters["partVoxels/s"] =
+        benchmark::Counter(static_cast<double>(p.partVoxelCount), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+long procStatusKiB(const char* field) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::size_t n = std::strlen(field);
+    while (std::getline(in, line))
+        if (line.compare(0, n, field) == 0) return std::stol(line.substr(n + 1));
+    return -1;
+}
+
+// Peak resident memory of one build (VmHWM reset through clear_refs) minus the
+// resident memory before it; compared with 14 bytes per grid voxel plus 24 per
+// part voxel.
+void BM_BuildStripMemory(benchmark::State& state) {
+    velidor::sample::SamplePart p = part(static_cast<int>(state.range(0)));
+    QuietCout quiet;
+    double peakBytes = -1.0;
+    for (auto _ : state) {
+        { std::ofstream("/proc/self/clear_refs") << "5"; }
+        const long before = procStatusKiB("VmRSS:");
+        int segments = 0;
+        VoxelMeshStrip* s = build(p, segments);
+        const long peak = procStatusKiB("VmHWM:");
+        api::ReleseStrip(s);
+        if (before >= 0 && peak >= 0) peakBytes = 1024.0 * static_cast<double>(peak - before);
+    }
+    const double budget = 14.0 * static_cast<double>(p.voxels.size()) + 24.0 * p.partVoxelCount;
+    state.counters["peakMiB"] = peakBytes / (1024.0 * 1024.0);
+    state.counters["budgetMiB"] = budget / (1024.0 * 1024.0);
+    state.counters["peak/budget"] = peakBytes / budget;
+    state.counters["bytes/gridVoxel"] = peakBytes / static_cast<double>(p.voxels.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_BuildStrip)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DijkstraBaseline)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildStripMemory)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The 131-million-voxel grid: run with --benchmark_filter=/1 (needs about 4 GB).
+BENCHMARK(BM_BuildStrip)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DijkstraBaseline)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildStripMemory)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);

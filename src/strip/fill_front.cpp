@@ -1,0 +1,244 @@
+#include "strip/fill_front.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "strip/inverse_erf.h"
+
+static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
+              "the fill arithmetic relies on IEEE infinities and NaN");
+
+namespace velidor {
+
+const float kStencilDistance[13] = {0.0f,   1.0f,   1.414f, 1.732f, 2.0f,   2.236f, 2.449f,
+                                    0.0f,   2.828f, 3.0f,   0.0f,   0.0f,   3.464f};
+
+namespace {
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the 5x5x5 row scan reads the flags of a row as the low bits of a word"
+#endif
+
+// Number of part bits among five voxels' flag pairs (ten bits).
+struct PartCounts {
+    std::uint8_t count[1024];
+    PartCounts() {
+        for (unsigned v = 0; v < 1024; ++v) {
+            int n = 0;
+            for (int k = 0; k < 5; ++k) n += (v >> (2 * k)) & 1u;
+            count[v] = static_cast<std::uint8_t>(n);
+        }
+    }
+};
+const PartCounts kPartCounts;
+
+inline int lowestBit(std::uint64_t v) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctzll(v);
+#else
+    int n = 0;
+    while ((v & 1u) == 0) {
+        v >>= 1;
+        ++n;
+    }
+    return n;
+#endif
+}
+
+// Step lengths of the 5x5x5 block by row (dz, dy) and dx, in scan order.
+struct BlockSteps {
+    float step[25][5];
+    BlockSteps() {
+        int row = 0;
+        for (int dz = -2; dz <= 2; ++dz)
+            for (int dy = -2; dy <= 2; ++dy, ++row)
+                for (int dx = -2; dx <= 2; ++dx) step[row][dx + 2] = kStencilDistance[dx * dx + dy * dy + dz * dz];
+    }
+};
+const BlockSteps kBlockSteps;
+
+// Running state of one 5x5x5 scan.
+struct BlockScan {
+    float f;
+    float best = 1000000.0f;
+    float bestDistance = 1000000.0f;
+    float bestStep = 0.0f;
+    float sum = 0.0f;
+    int count = 0;
+    int reached = 0;
+
+    inline void visitReached(const VoxelFill& q, float r) noexcept {
+        ++reached;
+        sum = sum + q.flowResistance;
+        const float t = r * f + q.fillCost;
+        if (t < best) {  // strictly: the first in scan order wins a tie
+            best = t;
+            bestDistance = q.fillDistance + r;
+            bestStep = r;
+        }
+    }
+};
+
+constexpr std::uint64_t kTenBits = 0x3FFu;
+constexpr std::uint64_t kReachedBits = 0x155u;  // after a shift by one
+
+// Block entirely inside the grid: the ten flag bits of a row from one word (the
+// flag array has spare bytes past its end for the last rows).
+inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
+    const std::uint8_t* flags = s.voxelFlags.data();
+    const VoxelFill* fill = s.voxelFill.data();
+    for (int row = 0; row < 25; ++row) {
+        const std::int64_t start = id + s.rowOffset[row];
+        std::uint64_t word;
+        std::memcpy(&word, flags + (start >> 2), sizeof word);
+        word = (word >> (2 * (start & 3))) & kTenBits;
+        scan.count += kPartCounts.count[word];
+        std::uint64_t reachedBits = (word >> 1) & kReachedBits;
+        while (reachedBits != 0) {
+            const int dx = lowestBit(reachedBits) >> 1;
+            reachedBits &= reachedBits - 1;
+            scan.visitReached(fill[start + dx], kBlockSteps.step[row][dx]);
+        }
+    }
+}
+
+// Block touching a grid face: ids outside the grid are non-part voxels; ids that
+// wrap into the next row or layer inside the grid are read as they are.
+inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
+    const VoxelFill* fill = s.voxelFill.data();
+    const std::int64_t n = s.voxelCount;
+    for (int row = 0; row < 25; ++row) {
+        const std::int64_t start = id + s.rowOffset[row];
+        for (int dx = 0; dx < 5; ++dx) {
+            const std::int64_t q = start + dx;
+            if (q < 0 || q >= n) continue;
+            const unsigned b = s.flagsOf(q);
+            if ((b & kPartFlag) == 0) continue;
+            ++scan.count;
+            if (b & kReachedFlag) scan.visitReached(fill[q], kBlockSteps.step[row][dx]);
+        }
+    }
+}
+
+inline bool inside(std::int64_t id, std::int64_t reach, std::int64_t voxelCount) noexcept {
+    return id >= reach && id < voxelCount - reach;
+}
+
+}  // namespace
+
+double frozenSkin(const MeshToStrip& strip, double temperature, double time) noexcept {
+    if (!(temperature > strip.mouldTemperature)) return 0.0;
+    const double theta = (temperature - strip.mouldTemperature) / (strip.meltTemperature - strip.mouldTemperature);
+    return inverseErf(theta) * 2.0 * std::sqrt(time * strip.diffusivity);
+}
+
+float ownResistance(double referenceLength, double openChannel) noexcept {
+    if (!(openChannel > 0.0)) return 1e20f;
+    const double q = referenceLength / openChannel;
+    if (!(std::fabs(q) <= static_cast<double>(FLT_MAX))) return 1e20f;
+    return static_cast<float>(q);
+}
+
+void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept {
+    const double h = s.thickness[id];
+    // The skin changes only when the clock runs down, once per voxel taken.
+    if (!s.skinKnown || !(s.skinTime == s.remainingTime)) {
+        s.skin = frozenSkin(s, s.freezeOffTemperature, s.remainingTime);
+        s.skinTime = s.remainingTime;
+        s.skinKnown = true;
+    }
+    const double skin = s.skin;
+    const double e = h > 1.2 * skin ? h - skin : h / 6.0;  // also the thin-channel rule for a NaN skin
+    BlockScan scan;
+    scan.f = ownResistance(s.referenceLength, e);
+    if (inside(id, s.blockReach, s.voxelCount))
+        scanInterior(s, id, scan);
+    else
+        scanNearFace(s, id, scan);
+
+    VoxelFill& v = s.voxelFill[static_cast<std::size_t>(id)];
+    const float f = scan.f;
+    if (scan.reached == 0) {
+        v.flowResistance = f;
+        v.fillDistance = 1.0f;
+        v.fillCost = f;
+    } else {
+        float ratio = static_cast<float>(scan.count) / static_cast<float>(2 * scan.reached);
+        if (ratio > 1.0f)
+            ratio = 1.0f;
+        else if (ratio < 0.7f)
+            ratio = 0.7f;
+        const float average = (0.1f * f + scan.sum) / (static_cast<float>(scan.reached) + 0.1f);
+        const float scaled = ratio * f;
+        const float o = average > scaled ? average : scaled;
+        v.flowResistance = o;
+        v.fillCost = scan.best + (o - f) * scan.bestStep;
+        v.fillDistance = scan.bestDistance;
+    }
+    s.addFlags(id, kReachedFlag);
+}
+
+void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
+    const bool interior = inside(id, s.neighbourReach, s.voxelCount);
+    const std::int64_t n = s.voxelCount;
+    for (int k = 0; k < 27; ++k) {
+        const std::int64_t q = id + s.neighbourOffset[k];
+        if (!interior && (q < 0 || q >= n)) continue;
+        if (s.flagsOf(q) != kPartFlag) continue;  // non-part or reached
+        const std::int32_t qid = static_cast<std::int32_t>(q);
+        evaluateVoxel(s, qid);
+        s.front.push(FrontNode{s.voxelFill[static_cast<std::size_t>(q)].fillCost, qid});
+    }
+}
+
+void prefetchExpansion(const VoxelMeshStrip& s, std::int32_t id) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    if (!inside(id, s.blockReach, s.voxelCount)) return;
+    const VoxelFill* fill = s.voxelFill.data();
+    const std::uint8_t* flags = s.voxelFlags.data();
+    for (int row = 0; row < 25; ++row) {
+        const VoxelFill* start = fill + (id + s.rowOffset[row]);
+        __builtin_prefetch(start);
+        __builtin_prefetch(start + 4);
+        __builtin_prefetch(flags + ((id + s.rowOffset[row]) >> 2));
+    }
+    const float* thickness = s.thickness;
+    for (int k = 0; k < 27; k += 3) __builtin_prefetch(thickness + (id + s.neighbourOffset[k]));
+    // The neighbours' blocks reach one row further out: the ring of flag rows.
+    const std::int64_t gx = s.gridX, gxy = s.gridXY;
+    const std::int64_t reach3 = 3 + 3 * gx + 3 * gxy;
+    if (id < reach3 || id >= s.voxelCount - reach3) return;
+    for (int dz = -3; dz <= 3; ++dz)
+        for (int dy = -3; dy <= 3; ++dy)
+            if (dz == -3 || dz == 3 || dy == -3 || dy == 3)
+                __builtin_prefetch(flags + ((id - 3 + dy * gx + dz * gxy) >> 2));
+#else
+    (void)s;
+    (void)id;
+#endif
+}
+
+void seedVoxel(VoxelMeshStrip& s, std::int32_t id) {
+    evaluateVoxel(s, id);
+    s.front.push(FrontNode{s.voxelFill[static_cast<std::size_t>(id)].fillCost, id});
+    s.voxelFill[static_cast<std::size_t>(id)].fillDistance = 1.0f;
+}
+
+void seedGates(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) {
+    s.front.clear();
+    if (gates == nullptr || gateValueCount <= 0) return;
+    const std::uint32_t gx = static_cast<std::uint32_t>(s.gridX);
+    const std::uint32_t gy = static_cast<std::uint32_t>(s.gridY);
+    for (std::int64_t k = 0; k + 2 < gateValueCount; k += 3) {
+        // 32-bit arithmetic that wraps, read as a signed id.
+        const std::uint32_t raw = (gates[k + 2] * gy + gates[k + 1]) * gx + gates[k];
+        const std::int32_t id = static_cast<std::int32_t>(raw);
+        if (id < 0 || id >= s.voxelCount) continue;
+        if ((s.flagsOf(id) & kPartFlag) == 0) continue;
+        seedVoxel(s, id);
+    }
+}
+
+}  // namespace velidor

@@ -1,0 +1,315 @@
+#include "strip/fill_front.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "strip/front_queue.h"
+#include "strip/inverse_erf.h"
+#include "support/strip_fixture.h"
+
+namespace velidor {
+namespace {
+
+using test::StripGrid;
+using test::unbuiltStrip;
+
+std::vector<std::int32_t> popAll(FrontQueue& q) {
+    std::vector<std::int32_t> ids;
+    while (!q.empty()) ids.push_back(q.pop().voxelId);
+    return ids;
+}
+
+TEST(FrontQueue, KeepsTiesInTheirOrderOfArrival) {
+    struct Case {
+        const char* name;
+        std::vector<FrontNode> pushes;
+        std::vector<std::int32_t> popOrder;
+    };
+    const Case cases[] = {
+        {"a node never passes an equal parent", {{5, 1}, {5, 2}, {5, 3}}, {1, 3, 2}},
+        // Root replaced by the last node: it stays above an equal child.
+        {"the moved node stops at an equal child", {{0, 1}, {5, 2}, {5, 3}}, {1, 3, 2}},
+        // Two equal children under a heavier moved node: the left one rises.
+        {"the left child wins a tie", {{0, 1}, {3, 2}, {3, 3}, {9, 4}}, {1, 2, 3, 4}},
+        {"strictly cheaper nodes rise", {{4, 1}, {3, 2}, {2, 3}, {1, 4}}, {4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        FrontQueue q;
+        for (const FrontNode& n : c.pushes) q.push(n);
+        EXPECT_EQ(popAll(q), c.popOrder) << c.name;
+    }
+}
+
+// The literal heap of separately allocated nodes with swaps, against which the
+// inline queue must give the same pops, ties included.
+struct ReferenceHeap {
+    std::vector<std::unique_ptr<FrontNode>> a;
+    void push(FrontNode n) {
+        a.push_back(std::make_unique<FrontNode>(n));
+        std::size_t i = a.size() - 1;
+        while (i > 0) {
+            const std::size_t p = (i - 1) / 2;
+            if (!(a[i]->cost < a[p]->cost)) break;
+            std::swap(a[i], a[p]);
+            i = p;
+        }
+    }
+    FrontNode pop() {
+        std::unique_ptr<FrontNode> top = std::move(a[0]);
+        a[0] = std::move(a.back());
+        a.pop_back();
+        const std::size_t n = a.size();
+        std::size_t i = 0, c = 1;
+        while (c < n) {
+            if (c + 1 < n && a[c]->cost > a[c + 1]->cost) ++c;
+            if (!(a[c]->cost < a[i]->cost)) break;
+            std::swap(a[i], a[c]);
+            i = c;
+            c = 2 * c + 1;
+        }
+        return *top;
+    }
+};
+
+TEST(FrontQueue, PopsLikeTheLiteralHeapUnderManyTies) {
+    std::uint32_t state = 12345;
+    auto next = [&state]() { return state = state * 1664525u + 1013904223u; };
+    FrontQueue q;
+    ReferenceHeap r;
+    std::int32_t id = 0;
+    for (int step = 0; step < 20000; ++step) {
+        if (r.a.empty() || next() % 3 != 0) {
+            const FrontNode n{static_cast<float>(next() % 16), id++};  // few distinct costs
+            q.push(n);
+            r.push(n);
+        } else {
+            const FrontNode x = q.pop(), y = r.pop();
+            ASSERT_EQ(x.voxelId, y.voxelId) << step;
+            ASSERT_EQ(x.cost, y.cost) << step;
+        }
+    }
+    while (!r.a.empty()) ASSERT_EQ(q.pop().voxelId, r.pop().voxelId);
+    EXPECT_TRUE(q.empty());
+}
+
+// 9 x 5 x 5 grid, voxel size 1, reference thickness 2, no frozen skin: a voxel of
+// thickness 2 has f = 1, one of thickness 1 has f = 2.
+struct BarFront : ::testing::Test {
+    StripGrid g{9, 5, 5};
+    void bar(int x0, int x1, float h = 2.0f) {
+        for (int x = x0; x <= x1; ++x) g.set(x, 2, 2, 255, h);
+    }
+    std::unique_ptr<VoxelMeshStrip> strip() { return unbuiltStrip(g, 2.0, 1.0, g.partCount(), 0, test::noSkinMaterial()); }
+    const VoxelFill& at(VoxelMeshStrip& s, int x) { return s.voxelFill[static_cast<std::size_t>(g.id(x, 2, 2))]; }
+};
+
+TEST_F(BarFront, FirstAndSecondGate) {
+    bar(2, 6);
+    g.set(3, 2, 2, 255, 1.0f);  // the second gate is thinner: f = 2
+    auto s = strip();
+    const unsigned int gates[] = {2, 2, 2, 3, 2, 2};
+    seedGates(*s, gates, 6);
+    EXPECT_EQ(at(*s, 2).fillDistance, 1.0f);
+    EXPECT_EQ(at(*s, 2).fillCost, 1.0f);
+    EXPECT_EQ(at(*s, 2).flowResistance, 1.0f);
+    // Against the first gate: count 5, reached 1, ratio clamped to 1, o = max(1.2 / 1.1, 2) = 2;
+    // cost = 1 + 1 * 2, then its distance is reset to 1.
+    EXPECT_EQ(at(*s, 3).flowResistance, 2.0f);
+    EXPECT_EQ(at(*s, 3).fillCost, 3.0f);
+    EXPECT_EQ(at(*s, 3).fillDistance, 1.0f);
+    EXPECT_EQ(s->front.size(), 2u);
+}
+
+TEST_F(BarFront, RatioClamp) {
+    // Target x = 4 of thickness 1 (f = 2) between reached gates of f = 1.
+    struct Case {
+        int x0, x1;
+        std::vector<unsigned int> gateXs;
+        float expected;  // o
+    };
+    const Case cases[] = {
+        {3, 4, {3}, 2.0f},           // count 2, reached 1: ratio 1, o = 2
+        {3, 5, {3, 5}, 1.5f},        // count 3, reached 2: ratio 0.75, o = 1.5
+        {2, 6, {2, 3, 5, 6}, 1.4f},  // count 5, reached 4: 0.625 clamped to 0.7, o = 1.4
+    };
+    for (const Case& c : cases) {
+        g = StripGrid(9, 5, 5);
+        bar(c.x0, c.x1);
+        g.set(4, 2, 2, 255, 1.0f);
+        auto s = strip();
+        std::vector<unsigned int> gates;
+        for (unsigned int x : c.gateXs) gates.insert(gates.end(), {x, 2u, 2u});
+        seedGates(*s, gates.data(), static_cast<int>(gates.size()));
+        evaluateVoxel(*s, g.id(4, 2, 2));
+        EXPECT_EQ(at(*s, 4).flowResistance, c.expected) << c.gateXs.size() << " gates";
+    }
+}
+
+TEST_F(BarFront, GateListedTwiceIsQueuedTwice) {
+    bar(2, 6);
+    auto s = strip();
+    const unsigned int gates[] = {4, 2, 2, 4, 2, 2};
+    seedGates(*s, gates, 6);
+    ASSERT_EQ(s->front.size(), 2u);
+    EXPECT_EQ(s->front.nodes()[0].voxelId, g.id(4, 2, 2));
+    EXPECT_EQ(s->front.nodes()[1].voxelId, g.id(4, 2, 2));
+    EXPECT_EQ(s->front.nodes()[1].cost, 1.0f);  // against itself at step 0
+}
+
+TEST_F(BarFront, GatesOffThePartOrTheGrid) {
+    bar(0, 8);
+    g.set(0, 1, 0, 255, 2.0f);
+    g.set(8, 0, 0, 255, 2.0f);
+    struct Case {
+        const char* name;
+        std::vector<unsigned int> gates;
+        std::vector<std::int32_t> seeded;
+    };
+    const std::int32_t wrapRow = g.id(0, 1, 0), lastOfRow = g.id(8, 0, 0);
+    const Case cases[] = {
+        {"outside voxel", {1, 1, 1}, {}},
+        {"beyond the last layer", {4, 2, 5}, {}},
+        {"far outside", {UINT_MAX / 2, 7, 9}, {}},
+        {"x past the row names the next row", {9, 0, 0}, {wrapRow}},
+        {"32-bit wrap: x = -1, y = 1", {UINT_MAX, 1, 0}, {lastOfRow}},
+        {"trailing partial triplet", {4, 2, 2, 5, 2}, {g.id(4, 2, 2)}},
+    };
+    for (const Case& c : cases) {
+        auto s = strip();
+        seedGates(*s, c.gates.data(), static_cast<int>(c.gates.size()));
+        std::vector<std::int32_t> ids;
+        for (std::size_t k = 0; k < s->front.size(); ++k) ids.push_back(s->front.idAt(k));
+        EXPECT_EQ(ids, c.seeded) << c.name;
+    }
+    auto s = strip();
+    seedGates(*s, nullptr, 3);
+    EXPECT_TRUE(s->front.empty());
+}
+
+TEST_F(BarFront, FirstCandidateInScanOrderWinsATie) {
+    // All of the grid is part; reached voxels are placed by hand around (4, 2, 2).
+    for (int z = 0; z < 5; ++z)
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 9; ++x) g.set(x, y, z, 255, 2.0f);
+    struct Reached {
+        int dx, dy, dz;
+        float cost, distance;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Reached> reached;
+        float distance, cost;
+    };
+    const Case cases[] = {
+        // Both offer 1 + 1: the one at dx = -1 comes first.
+        {"dx order", {{-1, 0, 0, 1.0f, 10.0f}, {1, 0, 0, 1.0f, 20.0f}}, 11.0f, 2.0f},
+        // dz = -1 precedes dy = -1 (dz is the outer loop).
+        {"dz before dy", {{0, -1, 0, 1.0f, 20.0f}, {0, 0, -1, 1.0f, 10.0f}}, 11.0f, 2.0f},
+        // A strictly cheaper later candidate wins: 1.414 + 0.5 < 1 + 1.
+        {"cheaper later", {{-1, 0, 0, 1.0f, 10.0f}, {1, 1, 0, 0.5f, 20.0f}}, 20.0f + 1.414f, 0.5f + 1.414f},
+    };
+    for (const Case& c : cases) {
+        auto s = strip();
+        for (const Reached& r : c.reached) {
+            const std::int32_t q = g.id(4 + r.dx, 2 + r.dy, 2 + r.dz);
+            s->voxelFill[static_cast<std::size_t>(q)] = VoxelFill{r.distance, r.cost, 1.0f};
+            s->addFlags(q, kReachedFlag);
+        }
+        evaluateVoxel(*s, g.id(4, 2, 2));
+        // ratio = 75 / 4 clamped to 1 and average 1: o = f, so the cost is best itself.
+        EXPECT_EQ(at(*s, 4).fillDistance, c.distance) << c.name;
+        EXPECT_EQ(at(*s, 4).fillCost, c.cost) << c.name;
+    }
+}
+
+TEST_F(BarFront, ExpandFromQueuesUnreachedNeighboursInScanOrder) {
+    for (int z = 1; z <= 3; ++z)
+        for (int y = 1; y <= 3; ++y)
+            for (int x = 3; x <= 5; ++x) g.set(x, y, z, 255, 2.0f);
+    auto s = strip();
+    const unsigned int gate[] = {4, 2, 2};
+    seedGates(*s, gate, 3);
+    s->front.pop();
+    expandFrom(*s, g.id(4, 2, 2));
+    EXPECT_EQ(s->front.size(), 26u);
+    // The first neighbour evaluated, (3, 1, 1), sees only the gate.
+    EXPECT_EQ(at(*s, 4).fillDistance, 1.0f);
+    const VoxelFill& first = s->voxelFill[static_cast<std::size_t>(g.id(3, 1, 1))];
+    EXPECT_EQ(first.fillDistance, 1.0f + 1.732f);
+    // Expanding again adds nothing: every neighbour is reached.
+    expandFrom(*s, g.id(4, 2, 2));
+    EXPECT_EQ(s->front.size(), 26u);
+}
+
+TEST(FrozenSkin, OpenChannelRules) {
+    StripGrid g(5, 5, 5);
+    g.set(2, 2, 2, 255, 3.0f);
+    auto s = unbuiltStrip(g, 2.0, 1.0, 1, 0, test::noSkinMaterial());
+    s->mouldTemperature = 300.0;
+    s->meltTemperature = 500.0;
+    s->diffusivity = 0.25;
+    struct Case {
+        const char* name;
+        double freezeOff, remainingTime;
+        double skin;  // expected frozenSkin
+        float f;      // expected own resistance for h = 3, referenceLength 2
+    };
+    const Case cases[] = {
+        {"freeze-off at the mould temperature", 300.0, 4.0, 0.0, 2.0f / 3.0f},
+        // theta 0.5: skin = erfinv(0.5) * 2 * sqrt(4 * 0.25) = 0.953...; e = 3 - skin.
+        {"open channel", 400.0, 4.0, inverseErf(0.5) * 2.0, static_cast<float>(2.0 / (3.0 - inverseErf(0.5) * 2.0))},
+        // skin = 2.86 > 3 / 1.2: one sixth of the wall is open.
+        {"thin channel", 400.0, 36.0, inverseErf(0.5) * 6.0, 4.0f},
+        {"negative time: NaN skin, thin channel", 400.0, -1.0, std::numeric_limits<double>::quiet_NaN(), 4.0f},
+    };
+    for (const Case& c : cases) {
+        s->freezeOffTemperature = c.freezeOff;
+        s->remainingTime = c.remainingTime;
+        s->skinKnown = false;  // the thermal constants changed under the cache
+        const double skin = frozenSkin(*s, c.freezeOff, c.remainingTime);
+        if (std::isnan(c.skin))
+            EXPECT_TRUE(std::isnan(skin)) << c.name;
+        else
+            EXPECT_EQ(skin, c.skin) << c.name;
+        s->voxelFlags[static_cast<std::size_t>(g.id(2, 2, 2) >> 2)] = 0;  // unreached again
+        s->addFlags(g.id(2, 2, 2), kPartFlag);
+        evaluateVoxel(*s, g.id(2, 2, 2));
+        const VoxelFill& v = s->voxelFill[static_cast<std::size_t>(g.id(2, 2, 2))];
+        EXPECT_EQ(v.flowResistance, c.f) << c.name;
+        EXPECT_EQ(v.fillCost, c.f) << c.name;
+        EXPECT_EQ(v.fillDistance, 1.0f) << c.name;
+    }
+}
+
+TEST(OwnResistance, StaysFiniteForUnusableChannels) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(ownResistance(2.0, 4.0), 0.5f);
+    EXPECT_EQ(ownResistance(2.0, 0.0), 1e20f);
+    EXPECT_EQ(ownResistance(2.0, -1.0), 1e20f);
+    EXPECT_EQ(ownResistance(2.0, nan), 1e20f);
+    EXPECT_EQ(ownResistance(1e300, 1e-300), 1e20f);  // quotient not finite
+    EXPECT_EQ(ownResistance(1e30, 1e-30), 1e20f);    // beyond the float range
+}
+
+TEST(EvaluateVoxel, BlockAtTheGridFacesReadsOnlyInsideTheGrid) {
+    // A fully solid 3 x 3 x 3 grid: every block reaches past the faces, and ids
+    // that wrap into the next row or layer still count.
+    StripGrid g(3, 3, 3);
+    for (int z = 0; z < 3; ++z)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 3; ++x) g.set(x, y, z, 255, 2.0f);
+    auto s = unbuiltStrip(g, 2.0, 1.0, 27, 0, test::noSkinMaterial());
+    const unsigned int corner[] = {0, 0, 0};
+    seedGates(*s, corner, 3);
+    while (!s->front.empty()) expandFrom(*s, s->front.pop().voxelId);
+    for (std::size_t i = 0; i < 27; ++i) EXPECT_GT(s->voxelFill[i].fillDistance, 0.9f) << i;
+}
+
+}  // namespace
+}  // namespace velidor
