@@ -1,6 +1,7 @@
 #include "inspectors/sample_triangle.h"
 
 #include <cmath>
+#include <limits>
 
 namespace velidor {
 
@@ -38,6 +39,9 @@ public:
     template <typename P>
     bool isLong(const P& p, const P& q) const {
         const double length2 = squaredLength(p, q);
+        // Squares beyond the double range would make a finite edge infinitely
+        // long and cut it without end; such an edge is measured scaled down.
+        if (length2 == std::numeric_limits<double>::infinity()) return scaledLength(p, q) / split_ > 1.5;
         if (quick_) {
             if (length2 < short2_) return false;
             if (length2 > long2_) return true;
@@ -54,6 +58,16 @@ public:
 
 private:
     template <typename P>
+    static double scaledLength(const P& p, const P& q) {
+        const double dx = q.x - p.x;
+        const double dy = q.y - p.y;
+        const double dz = q.z - p.z;
+        const double scale = std::fmax(std::fabs(dx), std::fmax(std::fabs(dy), std::fabs(dz)));
+        if (!(scale < std::numeric_limits<double>::infinity())) return scale;
+        const double x = dx / scale, y = dy / scale, z = dz / scale;
+        return scale * std::sqrt(x * x + y * y + z * z);
+    }
+    template <typename P>
     static double squaredLength(const P& p, const P& q) {
         const double dx = q.x - p.x;
         const double dy = q.y - p.y;
@@ -68,12 +82,14 @@ private:
 };
 
 // A long edge that can be halved gets its midpoint in mid. One whose midpoint
-// rounds onto an end would come back whole in a piece, again and again.
+// rounds onto an end would come back whole in a piece, again and again, and
+// one whose midpoint overflows would hand an infinite corner to every piece.
 template <typename P>
 bool cutsAt(const P& p, const P& q, const LongEdgeTest& test, P& mid) {
     if (!test.isLong(p, q)) return false;
     mid = midpointOf(p, q);
-    return !samePoint(mid, p) && !samePoint(mid, q);
+    return !samePoint(mid, p) && !samePoint(mid, q) && std::isfinite(mid.x) && std::isfinite(mid.y) &&
+           std::isfinite(mid.z);
 }
 
 template <typename P>

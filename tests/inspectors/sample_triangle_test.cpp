@@ -122,6 +122,30 @@ TEST(SampleTriangle, MidpointsOverflowingToInfinityEnd) {
     EXPECT_FALSE(out.empty());
 }
 
+// Near 1e300 the squares of an edge overflow: measured that way every edge was
+// infinitely long and a triangle smaller than the split length was cut into
+// astronomically many pieces. Cutting is exact under scaling by a power of two,
+// so the huge triangle must sample like its scaled-down copy.
+TEST(SampleTriangle, EdgeWhoseSquaresOverflowIsMeasuredAsItIs) {
+    const double scale = 0x1p-600;
+    struct Case {
+        const char* what;
+        double split;
+    } cases[] = {{"no edge long", 4e300}, {"every edge long", 1e299}};
+    for (const Case& c : cases) {
+        const std::vector<MPoint> big = sampled({1e300, 0, 0}, {-1e300, 1e300, 0}, {0, -1e300, 5e299}, c.split);
+        const std::vector<MPoint> small = sampled({1e300 * scale, 0, 0}, {-1e300 * scale, 1e300 * scale, 0},
+                                                  {0, -1e300 * scale, 5e299 * scale}, c.split * scale);
+        ASSERT_EQ(big.size(), small.size()) << c.what;
+        for (std::size_t k = 0; k < big.size(); ++k) {
+            EXPECT_EQ(big[k].x * scale, small[k].x) << c.what << " " << k;
+            EXPECT_EQ(big[k].y * scale, small[k].y) << c.what << " " << k;
+            EXPECT_EQ(big[k].z * scale, small[k].z) << c.what << " " << k;
+        }
+    }
+    EXPECT_EQ(sampled({1e300, 0, 0}, {-1e300, 1e300, 0}, {0, -1e300, 5e299}, 4e300).size(), 1u);
+}
+
 TEST(TriangleSampler, RegionDropsOnlySamplesOutsideIt) {
     // A triangle far larger than the box: the in-box samples come out the same,
     // in the same order, as when every piece is cut.
