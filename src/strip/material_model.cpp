@@ -3,6 +3,7 @@
 #include <cmath>
 #include <locale>
 #include <sstream>
+#include <string>
 
 namespace velidor {
 
@@ -54,8 +55,11 @@ double freezeOffSearch(const MaterialModel& model, double ratio) noexcept {
 void printFreezeOffLine(std::ostream& out, double temperatureKelvin) {
     std::ostringstream text;
     text.imbue(std::locale::classic());
-    text << "Freez off temperature: " << temperatureKelvin - 273.15;
-    out << text.str() << std::endl;
+    text << "Freez off temperature: " << temperatureKelvin - 273.15 << '\n';
+    // One write for the whole line, so lines of strips on other threads never interleave inside it.
+    const std::string line = text.str();
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.flush();
 }
 
 }  // namespace velidor
