@@ -8,6 +8,7 @@
 
 #include "VelidorInteractiveSolver.h"
 #include "fuzz_input.h"
+#include "support/materials.h"
 
 namespace {
 
@@ -18,23 +19,9 @@ using velidor::fuzz::require;
 velidor::fuzz::ReachCounters reach{"fill", {"inputs", "built", "segments", "refill material", nullptr}};
 
 Material material(FuzzInput& in) {
-    // A polypropylene-like melt in kelvin, millimetres and seconds, each field
-    // sometimes replaced by an extreme value.
-    Material m{};
+    // A polypropylene-like melt, each field sometimes replaced by an extreme value.
+    Material m = velidor::test::meltMaterial();
     m.name = "fuzz";
-    m.mouldTemperature = 313.15;
-    m.meltTemperature = 503.15;
-    m.freezeSearchFloor = 293.15;
-    m.density = 1.0;
-    m.conductivity = 0.1;
-    m.specificHeat = 1.0;
-    m.crossN = 0.25;
-    m.crossTauStar = 2.5e4;
-    m.crossD1 = 1e14;
-    m.crossD2 = 263.15;
-    m.crossD3 = 0.0;
-    m.crossA1 = 28.0;
-    m.crossA2 = 51.6;
     double* fields[] = {&m.mouldTemperature, &m.meltTemperature, &m.freezeSearchFloor, &m.density,
                         &m.conductivity,     &m.specificHeat,    &m.crossN,            &m.crossTauStar,
                         &m.crossD1,          &m.crossD2,         &m.crossA1,           &m.crossA2};
