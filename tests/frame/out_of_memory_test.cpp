@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VelidorInteractiveSolver.h"
+#include "inspectors/moulding_inspectors.h"
 #include "support/failing_allocator.h"
 
 namespace velidor {
@@ -111,20 +112,37 @@ TEST(OutOfMemory, CopyGettersThrowAndLeaveTheHandleReadable) {
     PartInputs in;
     api::MouldingInspectors* m = in.create();
     in.inspect(m);
-    const auto full = thicknessLists(m);
-    std::vector<unsigned int> (*copies[])(api::MouldingInspectors*) = {
-        api::GetFarTooThinVoxelsIDs,  api::GetTooThinVoxelsIDs,      api::GetFarTooThickVoxelsIDs,
-        api::GetTooThickVoxelsIDs,    api::GetExtermeThinVoxelsIDs,  api::GetExtremeThickVoxelsIDs,
-        api::GetLargeWallVariationVoxelsIDs};
-    for (std::size_t k = 0; k < 7; ++k) {
-        if (full[k].empty()) continue;  // an empty copy allocates nothing
+    // Lists of the other inspections, set directly so that every Copy has entries.
+    m->knifeEdgeVoxels = {13, 14};
+    m->knifeEdgeValues = {0.5, 1.0};
+    for (auto& list : m->undercutVoxels) list = {21, 22, 23};
+    struct Copy {
+        const char* name;
+        std::vector<unsigned int> (*get)(api::MouldingInspectors*);
+    };
+    const Copy copies[] = {
+        {"far too thin", api::GetFarTooThinVoxelsIDs},
+        {"too thin", api::GetTooThinVoxelsIDs},
+        {"far too thick", api::GetFarTooThickVoxelsIDs},
+        {"too thick", api::GetTooThickVoxelsIDs},
+        {"extremely thin", api::GetExtermeThinVoxelsIDs},
+        {"extremely thick", api::GetExtremeThickVoxelsIDs},
+        {"wall variation", api::GetLargeWallVariationVoxelsIDs},
+        {"knife edges", api::GetKnifeEdgeIDs},
+        {"undercuts x", [](api::MouldingInspectors* h) { return api::GetUndercutVoxelIDs(h, 0); }},
+        {"undercuts y", [](api::MouldingInspectors* h) { return api::GetUndercutVoxelIDs(h, 1); }},
+        {"undercuts z", [](api::MouldingInspectors* h) { return api::GetUndercutVoxelIDs(h, 2); }},
+    };
+    for (const Copy& c : copies) {
+        const std::vector<unsigned int> full = c.get(m);
+        if (full.empty()) continue;  // an empty copy allocates nothing
         const long before = liveAllocations();
         {
             AllocationFailure fail(0);
-            EXPECT_THROW(copies[k](m), std::bad_alloc) << k;
+            EXPECT_THROW(c.get(m), std::bad_alloc) << c.name;
         }
-        EXPECT_EQ(liveAllocations(), before);
-        EXPECT_EQ(copies[k](m), full[k]);
+        EXPECT_EQ(liveAllocations(), before) << c.name;
+        EXPECT_EQ(c.get(m), full) << c.name;
     }
     api::ReleaseMouldingInspectors(m);
 }
