@@ -3,12 +3,9 @@
 # installed may depend on where it was installed), then builds and runs the
 # host program of tests/consumer twice: configured with find_package, and
 # compiled with the flags of pkg-config. Exits non-zero on the first failure.
-#
-# CONSUMER_REQUIRE_STRIP=1 makes a null strip from BuildStrip a failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 src=$PWD
-require_strip=${CONSUMER_REQUIRE_STRIP:-0}
 cxx=${CXX:-c++}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,7 +33,7 @@ soname=$(readelf -d "$libdir/libVelidorInteractiveSolverdll.so" | sed -n 's/.*Li
 
 echo "== consumer configured with find_package"
 cmake -S "$src/tests/consumer" -B "$work/consumer-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_PREFIX_PATH="$prefix" -DCONSUMER_REQUIRED_VERSION="$major.0" -DCONSUMER_REQUIRE_STRIP="$require_strip"
+  -DCMAKE_PREFIX_PATH="$prefix" -DCONSUMER_REQUIRED_VERSION="$major.0"
 grep -q "^VelidorInteractiveSolver_DIR:PATH=$prefix/" "$work/consumer-cmake/CMakeCache.txt" ||
   fail "find_package found a package outside $prefix"
 cmake --build "$work/consumer-cmake"
@@ -53,7 +50,7 @@ grep -q "compatible with requested version" "$work/next-major.log" ||
 echo "== consumer compiled with pkg-config"
 # shellcheck disable=SC2046  # pkg-config prints several flags
 "$cxx" -std=c++17 -Wall -Wextra -O2 -DCONSUMER_EXPECTED_VERSION="\"$version\"" \
-  -DCONSUMER_REQUIRE_STRIP="$require_strip" "$src/tests/consumer/main.cpp" -o "$work/consumer-pkgconfig" \
+  "$src/tests/consumer/main.cpp" -o "$work/consumer-pkgconfig" \
   $(pkg-config --cflags --libs VelidorInteractiveSolver) -Wl,-rpath,"$libdir"
 "$work/consumer-pkgconfig"
 

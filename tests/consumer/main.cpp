@@ -13,10 +13,6 @@
 #ifndef CONSUMER_EXPECTED_VERSION
 #error "the build passes the version that the package reports as CONSUMER_EXPECTED_VERSION"
 #endif
-// 1 once BuildStrip is expected to return a strip; a null strip is then a failure.
-#ifndef CONSUMER_REQUIRE_STRIP
-#define CONSUMER_REQUIRE_STRIP 0
-#endif
 #if !defined(VELIDOR_INTERACTIVE_SOLVER_VERSION) || VELIDOR_INTERACTIVE_SOLVER_VERSION < 10000
 #error "the version macros must be usable in #if"
 #endif
@@ -135,19 +131,7 @@ void checkStrip(Plate& plate) {
                                             plate.thickness.data(), partCount, &material, 1.0, 2, segmentCount,
                                             gate, 3);
     if (!strip) {
-        check(!CONSUMER_REQUIRE_STRIP, "BuildStrip returns a strip for the plate");
-        // The calls a host makes on a failed build must stay harmless.
-        std::vector<double> seg(1);
-        std::vector<unsigned int> order(static_cast<std::size_t>(partCount));
-        std::vector<float> values(static_cast<std::size_t>(partCount));
-        check(!api::GetStrip(nullptr, seg.data(), seg.data(), seg.data(), seg.data(), seg.data(), order.data(),
-                             values.data()),
-              "GetStrip of a null strip returns false");
-        check(!api::GetDebugVoxelResults(nullptr, values.data()), "GetDebugVoxelResults of a null strip returns false");
-        api::SetStripInjTime(nullptr, 2.0);
-        api::SetStripMaterial(nullptr, &material);
-        api::ReleseStrip(nullptr);
-        std::printf("strip: BuildStrip returned no strip; null-handle calls checked\n");
+        check(false, "BuildStrip returns a strip for the plate");
         return;
     }
 
