@@ -7,12 +7,11 @@
 namespace velidor::host {
 
 // Representative values for generic unfilled injection grades. The model form
-// (seven-coefficient Cross-WLF, D3 = 0 at atmospheric pressure) is the one in
-// P. Kennedy, R. Zheng, "Flow Analysis of Injection Molds", 2nd ed., Hanser
-// 2013, ch. 3. Melt and mould temperatures are mid-range processing settings
-// and the thermal data typical melt values as tabulated in the usual
-// handbooks (e.g. J. E. Mark (ed.), "Physical Properties of Polymers
-// Handbook", 2nd ed., Springer 2007). The Cross-WLF coefficients are of the
+// is the seven-coefficient Cross-WLF law with D3 = 0 (atmospheric pressure).
+// Melt and mould temperatures are mid-range processing settings and the
+// thermal data typical melt values as tabulated in the usual handbooks (e.g.
+// J. E. Mark (ed.), "Physical Properties of Polymers Handbook", 2nd ed.,
+// Springer 2007). The Cross-WLF coefficients are of the
 // magnitude published for typical grades, not one grade's fit: use the
 // resin supplier's data for a real part.
 const std::vector<Resin>& resinTable() {
