@@ -58,13 +58,17 @@ TEST(OutOfMemory, BuildStripFreesTheHalfBuiltStripAndThrows) {
         if (threw) {
             ++failures;
             EXPECT_EQ(strip, nullptr);
-            EXPECT_EQ(liveAllocations(), before) << "leak after failing allocation " << n;
+            if (test::kCountsEveryAllocation) {
+                EXPECT_EQ(liveAllocations(), before) << "leak after failing allocation " << n;
+            }
             continue;
         }
         ASSERT_NE(strip, nullptr) << "allocation " << n;
         EXPECT_GT(segments, 0);
         api::ReleseStrip(strip);
-        EXPECT_EQ(liveAllocations(), before);
+        if (test::kCountsEveryAllocation) {
+            EXPECT_EQ(liveAllocations(), before);
+        }
         break;
     }
     EXPECT_GE(failures, 1);

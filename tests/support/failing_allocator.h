@@ -21,6 +21,15 @@ public:
 // Allocations made through the global functions and not yet freed.
 long liveAllocations();
 
+// Whether liveAllocations() sees every allocation of the library. On Windows
+// the C++ runtime DLL allocates through its own functions some memory (stream
+// and string internals) that the program later frees through the replacements.
+#if defined(_WIN32)
+constexpr bool kCountsEveryAllocation = false;
+#else
+constexpr bool kCountsEveryAllocation = true;
+#endif
+
 }  // namespace velidor::test
 
 #endif
