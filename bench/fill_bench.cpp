@@ -27,13 +27,13 @@ namespace {
 
 namespace api = VelidorInteractiveSolver;
 
-// Grid sizes by benchmark argument: 0 = ~16M voxels, 1 = ~131M voxels.
+// Grid sizes by benchmark argument: 0 = ~16M voxels, 1 = ~131M voxels; walls of 5 voxels.
 const velidor::sample::SamplePart& part(int size) {
     static std::map<int, velidor::sample::SamplePart> parts;
     auto it = parts.find(size);
     if (it == parts.end()) {
-        it = parts.emplace(size, size == 0 ? velidor::sample::makeHousing(320, 256, 200, 0.25, false)
-                                           : velidor::sample::makeHousing(640, 512, 400, 0.125, false))
+        it = parts.emplace(size, size == 0 ? velidor::sample::makeHousing(320, 256, 200, 0.25, false, 5)
+                                           : velidor::sample::makeHousing(640, 512, 400, 0.125, false, 5))
                  .first;
     }
     return it->second;

@@ -6,7 +6,7 @@
 
 namespace velidor::sample {
 
-SamplePart makeHousing(int gridX, int gridY, int gridZ, double voxelSize, bool withMesh) {
+SamplePart makeHousing(int gridX, int gridY, int gridZ, double voxelSize, bool withMesh, int wallVoxels) {
     if (gridX < 16 || gridY < 16 || gridZ < 16) throw std::invalid_argument("housing grid below 16 voxels");
     SamplePart part;
     part.gridX = gridX;
@@ -20,7 +20,7 @@ SamplePart makeHousing(int gridX, int gridY, int gridZ, double voxelSize, bool w
     const int x0 = margin, x1 = gridX - margin - 1;  // inclusive outer bounds of the box
     const int y0 = margin, y1 = gridY - margin - 1;
     const int z0 = margin, z1 = gridZ - margin - 1;
-    const int wall = std::max(2, std::min({gridX, gridY, gridZ}) / 16);
+    const int wall = wallVoxels > 0 ? wallVoxels : std::max(2, std::min({gridX, gridY, gridZ}) / 16);
     const int rib = std::max(1, wall / 2);
     part.wallThickness = wall * voxelSize;
     const int ribTop = z0 + wall + (z1 - z0) / 2;

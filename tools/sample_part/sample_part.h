@@ -33,10 +33,12 @@ struct SamplePart {
 //   gridX, gridY, gridZ  grid size in voxels (each at least 16)
 //   voxelSize            edge length of a voxel in model units (mm)
 //   withMesh             false skips the surface mesh (large grids for benchmarks)
+//   wallVoxels           wall thickness in voxels; 0 takes about a sixteenth of
+//                        the smallest grid size, so that about a quarter of the
+//                        grid is material
 // Output: the part, with an empty margin of at least two voxels on every side.
-// The wall is about a sixteenth of the smallest grid size thick, so about a
-// quarter of the grid is material.
-SamplePart makeHousing(int gridX, int gridY, int gridZ, double voxelSize, bool withMesh = true);
+SamplePart makeHousing(int gridX, int gridY, int gridZ, double voxelSize, bool withMesh = true,
+                       int wallVoxels = 0);
 
 // Inputs: voxels (bytes as above) of a gridX * gridY * gridZ grid, voxelSize.
 // Output: per voxel, the shortest of the three axis-aligned chords through it
