@@ -39,23 +39,6 @@ const velidor::sample::SamplePart& part(int size) {
     return it->second;
 }
 
-Material polypropylene() {
-    Material m{};
-    m.mouldTemperature = 313.15;
-    m.meltTemperature = 503.15;
-    m.freezeSearchFloor = 373.15;
-    m.density = 0.9e-6;
-    m.conductivity = 0.15e-3;
-    m.specificHeat = 2000.0;
-    m.crossN = 0.25;
-    m.crossTauStar = 3e4;
-    m.crossD1 = 1.2e13;
-    m.crossD2 = 263.0;
-    m.crossA1 = 28.0;
-    m.crossA2 = 51.6;
-    return m;
-}
-
 // The gate: the floor's lowest voxel below the centre of the grid.
 std::int32_t gateId(const velidor::sample::SamplePart& p) {
     const int x = p.gridX / 2, y = p.gridY / 2;
@@ -75,7 +58,7 @@ struct QuietCout {
 };
 
 VoxelMeshStrip* build(velidor::sample::SamplePart& p, int& segments) {
-    Material mat = polypropylene();
+    Material mat = velidor::sample::sampleMelt();
     const std::int32_t g = gateId(p);
     unsigned int gates[3] = {static_cast<unsigned int>(g % p.gridX), static_cast<unsigned int>((g / p.gridX) % p.gridY),
                              static_cast<unsigned int>(g / (p.gridX * p.gridY))};

@@ -10,32 +10,9 @@
 
 namespace velidor::demo {
 
-namespace {
-
-// A polypropylene-like material in millimetres, kilograms and seconds.
-Material demoMaterial() {
-    Material m{};
-    m.name = "PP demo";
-    m.mouldTemperature = 313.15;
-    m.meltTemperature = 503.15;
-    m.freezeSearchFloor = 373.15;
-    m.density = 0.9e-6;
-    m.conductivity = 0.15e-3;
-    m.specificHeat = 2000.0;
-    m.crossN = 0.25;
-    m.crossTauStar = 3e4;
-    m.crossD1 = 1.2e13;
-    m.crossD2 = 263.0;
-    m.crossA1 = 28.0;
-    m.crossA2 = 51.6;
-    return m;
-}
-
-}  // namespace
-
 void reportFill(std::ostream& out, velidor::sample::SamplePart& part, float nominalWall) {
     namespace api = VelidorInteractiveSolver;
-    Material material = demoMaterial();
+    Material material = velidor::sample::sampleMelt();
     // Gate: the lowest floor voxel below the middle of the grid.
     unsigned int gate[3] = {static_cast<unsigned int>(part.gridX / 2), static_cast<unsigned int>(part.gridY / 2), 0};
     for (int z = 0; z < part.gridZ; ++z) {

@@ -7,29 +7,6 @@
 
 namespace velidor::demo {
 
-namespace {
-
-// A polypropylene-like grade, SI units, temperatures in kelvin.
-Material sampleMaterial() {
-    Material m{};
-    m.name = "PP sample grade";
-    m.mouldTemperature = 313.15;
-    m.meltTemperature = 503.15;
-    m.freezeSearchFloor = 303.15;
-    m.density = 900.0;
-    m.conductivity = 0.17;
-    m.specificHeat = 2100.0;
-    m.crossN = 0.3;
-    m.crossTauStar = 25000.0;
-    m.crossD1 = 1.5e14;
-    m.crossD2 = 263.15;
-    m.crossD3 = 0.0;
-    m.crossA1 = 30.0;
-    m.crossA2 = 51.6;
-    return m;
-}
-
-}  // namespace
 
 void reportWeldLines(std::ostream& out, velidor::sample::SamplePart& part, double referenceWall) {
     namespace api = VelidorInteractiveSolver;
@@ -53,7 +30,7 @@ void reportWeldLines(std::ostream& out, velidor::sample::SamplePart& part, doubl
         const unsigned int v = static_cast<unsigned int>(id);
         gates.insert(gates.end(), {v % gx, (v % gxy) / gx, v / gxy});
     }
-    Material material = sampleMaterial();
+    Material material = velidor::sample::sampleMelt();
     int segmentCount = 0;
     VoxelMeshStrip* strip = api::BuildStrip(part.voxels.data(), referenceWall, part.voxelSize, part.gridX,
                                             part.gridY, part.gridZ, part.thickness.data(), part.partVoxelCount,

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+#include "VelidorInteractiveSolver.h"
+
 namespace velidor::sample {
 
 // Voxel bytes of the generated grid.
@@ -39,6 +41,10 @@ struct SamplePart {
 // Output: the part, with an empty margin of at least two voxels on every side.
 SamplePart makeHousing(int gridX, int gridY, int gridZ, double voxelSize, bool withMesh = true,
                        int wallVoxels = 0);
+
+// A polypropylene-like melt in millimetres, kilograms and seconds, for filling
+// the sample part.
+Material sampleMelt();
 
 // Inputs: voxels (bytes as above) of a gridX * gridY * gridZ grid, voxelSize.
 // Output: per voxel, the shortest of the three axis-aligned chords through it
