@@ -64,6 +64,16 @@ public:
         return scale * static_cast<double>(range(-400, 4000)) / 400.0;
     }
 
+    // A mesh coordinate: mostly on the half-voxel lattice of a small grid,
+    // sometimes far away or not a number. Coordinates near the double range's
+    // end make every knife-edge run cut for seconds; the unit tests cover them.
+    double coordinate() {
+        static const double special[] = {std::numeric_limits<double>::quiet_NaN(),
+                                         std::numeric_limits<double>::infinity(), -1e6, 1e6, 1e12, 1e-300, -0.0};
+        if (oneIn(12)) return pick(special);
+        return 0.5 * range(-2, 24);
+    }
+
 private:
     const std::uint8_t* data_;
     std::size_t size_;

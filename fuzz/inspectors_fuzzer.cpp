@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<int> tris(3 * static_cast<std::size_t>(triangleCount));
     for (int& t : tris) t = in.oneIn(64) ? in.range(-2, vertexCount + 2) : in.range(0, vertexCount - 1);
     std::vector<double> coords(3 * static_cast<std::size_t>(vertexCount));
-    for (double& c : coords) c = in.oneIn(12) ? in.real(1.0) : 0.5 * in.range(-2, 24);
+    for (double& c : coords) c = in.coordinate();
     static const double voxelSizes[] = {1.0, 0.5, 2.0, 0.0, -1.0, 1e-300, 1e300};
     const double voxelSize = in.oneIn(12) ? in.real(1.0) : in.pick(voxelSizes);
     double origin[3] = {0.0, 0.0, 0.0};
