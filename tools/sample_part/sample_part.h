@@ -5,6 +5,7 @@
 #ifndef VELIDOR_TOOLS_SAMPLE_PART_H
 #define VELIDOR_TOOLS_SAMPLE_PART_H
 
+#include <string>
 #include <vector>
 
 #include "VelidorInteractiveSolver.h"
@@ -63,6 +64,11 @@ void markSurface(std::vector<unsigned char>& voxels, int gridX, int gridY, int g
 void voxelSurfaceMesh(const std::vector<unsigned char>& voxels, int gridX, int gridY, int gridZ, double voxelSize,
                       const double origin[3], std::vector<int>& triangleVertexIds,
                       std::vector<double>& vertexCoords);
+
+// Inputs: a part with its mesh, a file path, an 80-byte header text.
+// Output: the mesh written as a binary STL. Returns false when the file cannot
+// be written.
+bool writeBinaryStl(const SamplePart& part, const std::string& path, const char* header);
 
 }  // namespace velidor::sample
 

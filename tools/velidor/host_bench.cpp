@@ -22,20 +22,7 @@ const std::string& housingFile() {
     static const std::string path = [] {
         const std::string file = "/tmp/velidor_bench_housing.stl";
         const velidor::sample::SamplePart part = velidor::sample::makeHousing(400, 320, 240, 0.125, true);
-        std::ofstream out(file, std::ios::binary);
-        char header[80] = "velidor benchmark housing";
-        out.write(header, sizeof header);
-        const std::uint32_t count = static_cast<std::uint32_t>(part.triangleCount());
-        out.write(reinterpret_cast<const char*>(&count), 4);
-        for (int t = 0; t < part.triangleCount(); ++t) {
-            float record[12] = {0, 0, 0};
-            for (int k = 0; k < 3; ++k)
-                for (int c = 0; c < 3; ++c)
-                    record[3 + 3 * k + c] = static_cast<float>(part.vertexCoords[3 * part.triangleVertexIds[3 * t + k] + c]);
-            out.write(reinterpret_cast<const char*>(record), sizeof record);
-            const std::uint16_t attributes = 0;
-            out.write(reinterpret_cast<const char*>(&attributes), 2);
-        }
+        velidor::sample::writeBinaryStl(part, file, "velidor benchmark housing");
         return file;
     }();
     return path;

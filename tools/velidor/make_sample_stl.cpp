@@ -21,24 +21,10 @@ int main(int argc, char** argv) {
     }
     const double voxelSize = 0.25 / scale;
     const velidor::sample::SamplePart part = velidor::sample::makeHousing(200 * scale, 160 * scale, 120 * scale, voxelSize);
-    std::ofstream out(argv[1], std::ios::binary);
-    if (!out) {
+    if (!velidor::sample::writeBinaryStl(part, argv[1], "velidor sample housing")) {
         std::cerr << "velidor_make_sample: cannot write " << argv[1] << "\n";
         return 2;
     }
-    char header[80] = "velidor sample housing";
-    out.write(header, sizeof header);
-    const std::uint32_t count = static_cast<std::uint32_t>(part.triangleCount());
-    out.write(reinterpret_cast<const char*>(&count), 4);
-    for (int t = 0; t < part.triangleCount(); ++t) {
-        float record[12] = {0, 0, 0};
-        for (int k = 0; k < 3; ++k)
-            for (int c = 0; c < 3; ++c)
-                record[3 + 3 * k + c] = static_cast<float>(part.vertexCoords[3 * part.triangleVertexIds[3 * t + k] + c]);
-        out.write(reinterpret_cast<const char*>(record), sizeof record);
-        const std::uint16_t attributes = 0;
-        out.write(reinterpret_cast<const char*>(&attributes), 2);
-    }
-    std::cout << argv[1] << ": " << count << " triangles\n";
-    return out ? 0 : 1;
+    std::cout << argv[1] << ": " << part.triangleCount() << " triangles\n";
+    return 0;
 }
