@@ -65,11 +65,13 @@ public:
     }
 
     // A mesh coordinate: mostly on the half-voxel lattice of a small grid,
-    // sometimes far away or not a number. Coordinates near the double range's
-    // end make every knife-edge run cut for seconds; the unit tests cover them.
+    // sometimes off it or not a number. Far coordinates stay moderate: a sliver
+    // a million voxels long through the grid already leaves millions of samples
+    // inside it by the sampling rule, which the unit tests cover.
     double coordinate() {
         static const double special[] = {std::numeric_limits<double>::quiet_NaN(),
-                                         std::numeric_limits<double>::infinity(), -1e6, 1e6, 1e12, 1e-300, -0.0};
+                                         std::numeric_limits<double>::infinity(), -100.0, 100.0, -0.0,
+                                         0.3333333333333333};
         if (oneIn(12)) return pick(special);
         return 0.5 * range(-2, 24);
     }

@@ -2,6 +2,7 @@
 // with random axes and null output arrays.
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "VelidorInteractiveSolver.h"
@@ -99,8 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int& t : tris) t = in.oneIn(64) ? in.range(-2, vertexCount + 2) : in.range(0, vertexCount - 1);
     std::vector<double> coords(3 * static_cast<std::size_t>(vertexCount));
     for (double& c : coords) c = in.coordinate();
-    static const double voxelSizes[] = {1.0, 0.5, 2.0, 0.0, -1.0, 1e-300, 1e300};
-    const double voxelSize = in.oneIn(12) ? in.real(1.0) : in.pick(voxelSizes);
+    // Voxel sizes far below the mesh's scale make the sampling rule itself leave
+    // astronomically many samples in the grid (slivers keep their shape when
+    // cut); the refused sizes and the huge one stay in.
+    static const double voxelSizes[] = {1.0, 0.5, 2.0, 0.25, 0.0, -1.0, std::numeric_limits<double>::quiet_NaN(),
+                                        1e300};
+    const double voxelSize = in.pick(voxelSizes);
     double origin[3] = {0.0, 0.0, 0.0};
     if (in.oneIn(6)) origin[in.range(0, 2)] = in.real(4.0);
 

@@ -80,7 +80,6 @@ SeedWriter inspectorSeed(int n, int operation) {
             w.range(-2, 2 * v);  // coordinate 0.5 * value
         }
     }
-    w.no();
     w.pick(0);  // voxel size 1
     w.no();     // origin kept
     w.no();     // grid pointer kept
