@@ -54,15 +54,20 @@ wine_run=$root/cmake/wine_run.sh
 export VELIDOR_WINEPREFIX=$root/build/mingw/wineprefix
 status=0
 
+# same WHAT SIZE LINUX WINDOWS: reports whether the two outputs are identical.
+same() {
+  if cmp "$3" "$4"; then
+    echo "$1 identical ($2)"
+  else
+    echo "$1 differs: diff $3 $4" >&2
+    diff "$3" "$4" | head -40 >&2 || true
+    status=1
+  fi
+}
+
 build/release/tools/result_dump/velidor_result_dump > "$out/dump.linux"
 "$wine_run" build/mingw/bin/velidor_result_dump.exe > "$out/dump.windows"
-if cmp "$out/dump.linux" "$out/dump.windows"; then
-  echo "result dump identical ($(wc -c < "$out/dump.linux") bytes)"
-else
-  echo "result dump differs: diff $out/dump.linux $out/dump.windows" >&2
-  diff "$out/dump.linux" "$out/dump.windows" | head -40 >&2 || true
-  status=1
-fi
+same "result dump" "$(wc -c < "$out/dump.linux") bytes" "$out/dump.linux" "$out/dump.windows"
 
 # The demo's report, less its timings and the console's CR LF line ends.
 normalise() { sed -E -e 's/\r$//' -e 's/[0-9]+(\.[0-9]+)? ms\b/<time> ms/g' -e 's/^(Total time: ).*/\1<time>/'; }
@@ -70,13 +75,7 @@ build/release/tools/demo/velidor_demo > "$out/demo.linux.raw"
 "$wine_run" build/mingw/bin/velidor_demo.exe > "$out/demo.windows.raw"
 normalise < "$out/demo.linux.raw" > "$out/demo.linux"
 normalise < "$out/demo.windows.raw" > "$out/demo.windows"
-if cmp "$out/demo.linux" "$out/demo.windows"; then
-  echo "demo report identical ($(wc -l < "$out/demo.linux") lines)"
-else
-  echo "demo report differs: diff $out/demo.linux $out/demo.windows" >&2
-  diff "$out/demo.linux" "$out/demo.windows" | head -40 >&2 || true
-  status=1
-fi
+same "demo report" "$(wc -l < "$out/demo.linux") lines" "$out/demo.linux" "$out/demo.windows"
 
 # Let this prefix's wineserver finish before the job ends.
 wineserver=$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver

@@ -7,6 +7,7 @@
 
 #include "VelidorInteractiveSolver.h"
 #include "fuzz_input.h"
+#include "support/voxel_list_getters.h"
 
 namespace {
 
@@ -30,22 +31,7 @@ void checkVoxelList(int count, const std::vector<unsigned int>& ids, const std::
 }
 
 void readEverything(api::MouldingInspectors* m, FuzzInput& in, const int* size, int triangleCount) {
-    struct Getters {
-        int (*count)(api::MouldingInspectors*);
-        void (*fill)(api::MouldingInspectors*, unsigned int*);
-        std::vector<unsigned int> (*copy)(api::MouldingInspectors*);
-    };
-    static const Getters lists[] = {
-        {api::GetTooThinVoxelsCount, api::GetTooThinVoxels, api::GetTooThinVoxelsIDs},
-        {api::GetTooThickVoxelsCount, api::GetTooThickVoxels, api::GetTooThickVoxelsIDs},
-        {api::GetFarTooThinVoxelsCount, api::GetFarTooThinVoxels, api::GetFarTooThinVoxelsIDs},
-        {api::GetFarTooThickVoxelsCount, api::GetFarTooThickVoxels, api::GetFarTooThickVoxelsIDs},
-        {api::GetExtermeThinVoxelsCount, api::GetExtermeThinVoxels, api::GetExtermeThinVoxelsIDs},
-        {api::GetExtremeThickVoxelsCount, api::GetExtremeThickVoxels, api::GetExtremeThickVoxelsIDs},
-        {api::GetLargeWallVariationVoxelsCount, api::GetLargeWallVariationVoxels, api::GetLargeWallVariationVoxelsIDs},
-        {api::GetKnifeEdgesCount, api::GetKnifeEdges, api::GetKnifeEdgeIDs},
-    };
-    for (const Getters& g : lists) {
+    for (const auto& g : velidor::test::kVoxelListGetters) {
         const int n = g.count(m);
         std::vector<unsigned int> xyz(3 * static_cast<std::size_t>(n));
         const bool filled = !in.oneIn(8);

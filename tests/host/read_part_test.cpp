@@ -12,18 +12,23 @@ namespace {
 const double kLo[3] = {1.0, 2.0, 3.0};
 const double kHi[3] = {11.0, 7.0, 5.0};
 
+// Expects the twelve-triangle box read from a file: eight joined corners, every
+// edge shared by two triangles wound alike, and the box's volume.
+void expectClosedBox(const PartMesh& mesh, double volume, const char* name) {
+    EXPECT_EQ(mesh.triangleCount(), 12) << name;
+    EXPECT_EQ(mesh.vertexCount(), 8) << name;
+    const MeshTopology topology = inspectTopology(mesh);
+    EXPECT_TRUE(topology.closed()) << name;
+    EXPECT_EQ(topology.misorientedEdges, 0) << name;
+    EXPECT_NEAR(topology.signedVolume, volume, 1e-9) << name;
+}
+
 TEST(ReadPart, BinaryAndAsciiStlJoinTheirFacetVertices) {
     ScratchDir dir;
     writeBinaryStl(dir.file("box.stl"), boxMesh(kLo, kHi));
     writeAsciiStl(dir.file("box_ascii.stl"), boxMesh(kLo, kHi));
     for (const char* name : {"box.stl", "box_ascii.stl"}) {
-        const PartMesh mesh = readPart(dir.file(name), 1.0);
-        EXPECT_EQ(mesh.triangleCount(), 12) << name;
-        EXPECT_EQ(mesh.vertexCount(), 8) << name;
-        const MeshTopology topology = inspectTopology(mesh);
-        EXPECT_TRUE(topology.closed()) << name;
-        EXPECT_EQ(topology.misorientedEdges, 0) << name;
-        EXPECT_NEAR(topology.signedVolume, 10.0 * 5.0 * 2.0, 1e-9) << name;
+        expectClosedBox(readPart(dir.file(name), 1.0), 10.0 * 5.0 * 2.0, name);
     }
 }
 
@@ -48,13 +53,7 @@ TEST(ReadPart, ObjAndPlyGiveTheSameClosedBox) {
                std::to_string(box.triangles[3 * t + 2]) + "\n";
     writeText(dir.file("box.ply"), ply);
     for (const char* name : {"box.obj", "box.ply"}) {
-        const PartMesh mesh = readPart(dir.file(name), 1.0);
-        EXPECT_EQ(mesh.triangleCount(), 12) << name;
-        EXPECT_EQ(mesh.vertexCount(), 8) << name;
-        const MeshTopology topology = inspectTopology(mesh);
-        EXPECT_TRUE(topology.closed()) << name;
-        EXPECT_EQ(topology.misorientedEdges, 0) << name;
-        EXPECT_NEAR(topology.signedVolume, 1.0, 1e-9) << name;
+        expectClosedBox(readPart(dir.file(name), 1.0), 1.0, name);
     }
 }
 
