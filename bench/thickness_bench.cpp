@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "VelidorInteractiveSolver.h"
-#include "sample_part.h"
+#include "fixtures/sample_part.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "inspectors/sample_triangle.h"
-#include "sample_part.h"
+#include "fixtures/sample_part.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "VelidorInteractiveSolver.h"
 #include "fuzz_input.h"
-#include "support/materials.h"
+#include "fixtures/materials.h"
 
 namespace {
 

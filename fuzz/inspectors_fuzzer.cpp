@@ -7,7 +7,7 @@
 
 #include "VelidorInteractiveSolver.h"
 #include "fuzz_input.h"
-#include "support/voxel_list_getters.h"
+#include "fixtures/voxel_list_getters.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "VelidorInteractiveSolver.h"
-#include "sample_part.h"
-#include "support/materials.h"
-#include "support/voxel_list_getters.h"
+#include "fixtures/sample_part.h"
+#include "fixtures/materials.h"
+#include "fixtures/voxel_list_getters.h"
 
 namespace velidor {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "VelidorInteractiveSolver.h"
-#include "support/voxel_list_getters.h"
+#include "fixtures/voxel_list_getters.h"
 
 namespace velidor {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "VelidorInteractiveSolver.h"
 #include "inspectors/moulding_inspectors.h"
-#include "support/failing_allocator.h"
+#include "fixtures/failing_allocator.h"
 
 namespace velidor {
 namespace {

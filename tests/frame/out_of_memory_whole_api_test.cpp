@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "VelidorInteractiveSolver.h"
-#include "support/failing_allocator.h"
-#include "support/materials.h"
+#include "fixtures/failing_allocator.h"
+#include "fixtures/materials.h"
 
 namespace velidor {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "VelidorInteractiveSolver.h"
 #include "strip/material_model.h"
-#include "support/strip_fixture.h"
+#include "fixtures/strip_fixture.h"
 
 namespace {
 

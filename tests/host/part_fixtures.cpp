@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "sample_part.h"
+#include "fixtures/sample_part.h"
 
 namespace velidor::host::test {
 

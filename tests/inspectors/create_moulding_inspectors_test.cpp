@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "inspectors/moulding_inspectors.h"
-#include "support/inspector_fixture.h"
-#include "support/voxel_list_getters.h"
+#include "fixtures/inspector_fixture.h"
+#include "fixtures/voxel_list_getters.h"
 
 namespace velidor {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "VelidorInteractiveSolver.h"
-#include "support/failing_allocator.h"
+#include "fixtures/failing_allocator.h"
 
 namespace velidor {
 namespace {

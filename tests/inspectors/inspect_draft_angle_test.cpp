@@ -5,7 +5,7 @@
 
 #include "VelidorInteractiveSolver.h"
 #include "inspectors/inspect_draft_angle.h"
-#include "support/inspector_fixture.h"
+#include "fixtures/inspector_fixture.h"
 
 namespace velidor {
 namespace {

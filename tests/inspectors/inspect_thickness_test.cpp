@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "support/inspector_fixture.h"
+#include "fixtures/inspector_fixture.h"
 
 namespace velidor {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "VelidorInteractiveSolver.h"
-#include "sample_part.h"
-#include "support/inspector_fixture.h"
+#include "fixtures/sample_part.h"
+#include "fixtures/inspector_fixture.h"
 
 namespace velidor {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "inspectors/create_moulding_inspectors.h"
 #include "inspectors/inspect_knife_edges.h"
-#include "support/failing_allocator.h"
+#include "fixtures/failing_allocator.h"
 
 namespace velidor {
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "sample_part.h"
-#include "support/strip_fixture.h"
+#include "fixtures/sample_part.h"
+#include "fixtures/strip_fixture.h"
 
 namespace velidor {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "strip/front_queue.h"
 #include "strip/inverse_erf.h"
-#include "support/strip_fixture.h"
+#include "fixtures/strip_fixture.h"
 
 namespace velidor {
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "strip/mesh_to_strip.h"
-#include "support/strip_fixture.h"
+#include "fixtures/strip_fixture.h"
 
 namespace velidor {
 namespace {

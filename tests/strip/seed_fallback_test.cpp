@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "support/strip_fixture.h"
+#include "fixtures/strip_fixture.h"
 
 namespace velidor {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "VelidorInteractiveSolver.h"
 #include "report.h"
-#include "sample_part.h"
+#include "fixtures/sample_part.h"
 
 int main() {
     namespace api = VelidorInteractiveSolver;

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "VelidorInteractiveSolver.h"
-#include "sample_part.h"
+#include "fixtures/sample_part.h"
 
 namespace velidor::demo {
 

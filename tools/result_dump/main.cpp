@@ -21,7 +21,7 @@
 #endif
 
 #include "VelidorInteractiveSolver.h"
-#include "sample_part.h"
+#include "fixtures/sample_part.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "sample_part.h"
+#include "fixtures/sample_part.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -10,7 +10,7 @@
 
 #include "mesh_topology.h"
 #include "read_part.h"
-#include "sample_part.h"
+#include "fixtures/sample_part.h"
 #include "sphere_thickness.h"
 #include "voxelize.h"
 

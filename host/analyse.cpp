@@ -9,7 +9,7 @@
 #include "VelidorInteractiveSolver.h"
 #include "materials.h"
 #include "read_part.h"
-#include "sample_part.h"
+#include "fixtures/sample_part.h"
 #include "sphere_thickness.h"
 
 namespace velidor::host {
