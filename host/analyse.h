@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "extent.h"
 #include "mesh_topology.h"
 #include "options.h"
 #include "part_mesh.h"
@@ -13,12 +14,6 @@
 #include "voxelize.h"
 
 namespace velidor::host {
-
-// Bounding box of a set of findings, mm.
-struct Extent {
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    bool empty = true;
-};
 
 struct VoxelList {
     std::string name;
@@ -95,9 +90,6 @@ struct Results {
     std::vector<std::string> warnings;
     std::vector<std::string> writtenFiles;
 };
-
-// Centre of a voxel in mm.
-void voxelCentre(const GridPlan& grid, unsigned int id, double out[3]);
 
 // Inputs: options (input empty: the built-in sample housing), progress.
 // Output: the results of reading, voxelizing, the thickness and every

@@ -78,4 +78,8 @@ double freezeOffCelsius(const Resin& resin) {
     return (lo + hi) * 0.5 - 273.15;
 }
 
+std::string unknownMaterialMessage(const std::string& name) {
+    return "unknown material '" + name + "' (known: PP, ABS, PC, PA66, POM, HDPE)";
+}
+
 }  // namespace velidor::host

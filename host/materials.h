@@ -24,6 +24,9 @@ const std::vector<Resin>& resinTable();
 // Input: a name, case-insensitive. Output: the resin, or null when unknown.
 const Resin* findResin(const std::string& name);
 
+// Input: a material name that findResin does not know. Output: the one-line refusal naming the known ones.
+std::string unknownMaterialMessage(const std::string& name);
+
 // Input: resin. Output: the library's material record in the host's units
 // (mm, s, K): conductivity and density are scaled so that the diffusivity the
 // library derives comes out in mm^2/s.
