@@ -87,10 +87,17 @@ void classifySurface(std::vector<unsigned char>& voxels, int gridX, int gridY, i
 
 namespace {
 
+// A voxel centre exactly on a face would count as inside on both a part's
+// lower and upper faces (a cube gains a layer of voxels). Shifting the mesh by
+// a small fraction of a voxel, more than a float's rounding at the largest
+// grid, turns that into a half-open rule: centres on a face facing the lower
+// side of an axis are inside, on a face facing its upper side outside.
+constexpr double kTieShift = 1.0 / 256.0;
+
 // Mesh vertex in index space: voxel (i, j, k) has its centre at (i, j, k).
 inline void toIndex(const PartMesh& mesh, const GridPlan& grid, int v, double out[3]) {
     for (int k = 0; k < 3; ++k)
-        out[k] = (mesh.coords[3 * static_cast<std::size_t>(v) + k] - grid.origin[k]) / grid.voxelSize - 0.5;
+        out[k] = (mesh.coords[3 * static_cast<std::size_t>(v) + k] - grid.origin[k]) / grid.voxelSize - 0.5 - kTieShift;
 }
 
 void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
@@ -105,14 +112,15 @@ void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progr
     std::vector<openvdb::Vec3I> triangles(mesh.triangleCount());
     for (int t = 0; t < mesh.triangleCount(); ++t)
         triangles[t] = openvdb::Vec3I(mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]);
-    const std::vector<openvdb::Vec4I> quads;
     progress.percent(10);
     const auto transform = openvdb::math::Transform::createLinearTransform(1.0);
     // The interior band spans the whole grid, so every inside voxel gets its depth.
     const float interiorBand = static_cast<float>(std::max({grid.gridX, grid.gridY, grid.gridZ}));
-    openvdb::FloatGrid::Ptr sdf =
-        openvdb::tools::meshToSignedDistanceField<openvdb::FloatGrid>(*transform, points, triangles, quads, 2.0f,
-                                                                       interiorBand);
+    const openvdb::tools::QuadAndTriangleDataAdapter<openvdb::Vec3s, openvdb::Vec3I> adapter(points, triangles);
+    openvdb::Int32Grid::Ptr closest = openvdb::Int32Grid::create(-1);
+    openvdb::util::NullInterrupter interrupter;
+    openvdb::FloatGrid::Ptr sdf = openvdb::tools::meshToVolume<openvdb::FloatGrid>(
+        interrupter, adapter, *transform, 2.0f, interiorBand, 0, closest.get());
     progress.percent(70);
     const openvdb::CoordBBox box(openvdb::Coord(0, 0, 0),
                                  openvdb::Coord(grid.gridX - 1, grid.gridY - 1, grid.gridZ - 1));
@@ -125,6 +133,15 @@ void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progr
             part.voxels[i] = 1;
             part.depth[i] = -values[i] * scale;
         }
+    }
+    // The closest triangle of the voxels next to the surface, for their normals.
+    part.nearestTriangle.assign(part.voxels.size(), -1);
+    const auto accessor = closest->getConstAccessor();
+    for (std::size_t i = 0; i < part.voxels.size(); ++i) {
+        if (part.voxels[i] == 0 || values[i] < -1.5f) continue;
+        const std::array<std::size_t, 3> c = grid.coordinates(i);
+        part.nearestTriangle[i] = accessor.getValue(
+            openvdb::Coord(static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2])));
     }
 }
 
@@ -199,7 +216,8 @@ void votedVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
                 // An unpaired last crossing (a hole on this ray) adds nothing.
                 for (std::size_t h = 0; h + 1 < ray.size(); h += 2) {
                     const int k0 = std::max(0, static_cast<int>(std::ceil(ray[h])));
-                    const int k1 = std::min(dims[axis] - 1, static_cast<int>(std::floor(ray[h + 1])));
+                    // Half open, so that a centre on a face counts on one side only.
+                    const int k1 = std::min(dims[axis] - 1, static_cast<int>(std::ceil(ray[h + 1])) - 1);
                     const std::size_t base = iu * strides[u] + iw * strides[w];
                     for (int k = k0; k <= k1; ++k) ++votes[base + k * strides[axis]];
                 }
