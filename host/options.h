@@ -23,6 +23,8 @@ struct Options {
     bool allAxes = false;                        // maps along x, y and z, not only the pull axis
     bool quiet = false;
     int threads = 0;                             // 0 = hardware threads, at most 8
+    double cavityPressureMPa = 40.0;             // mean cavity pressure for the clamp force
+    double ribFraction = 0.6;                    // largest sound rib thickness, share of its wall
 };
 
 // The usage text printed by --help and after a command-line error.
