@@ -38,6 +38,11 @@ struct Options {
 // calls this and adds its own options beside.
 void addAnalyseOptions(CLI::App& command, Options& options);
 
+// Inputs: option name and its text, the allowed range. Output: the value of a
+// plain decimal whole number within [lo, hi]. Throws std::invalid_argument
+// with a one-line reason otherwise.
+int wholeNumber(const std::string& option, const std::string& text, int lo, int hi);
+
 // Inputs: app (with its subcommands), argc, argv as main receives them, and
 // defaultCommand, the subcommand assumed when the first argument names none.
 // Output: false for --help (nothing parsed), true otherwise. Throws
