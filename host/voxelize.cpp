@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace velidor::host {
 
@@ -100,6 +101,8 @@ inline void toIndex(const PartMesh& mesh, const GridPlan& grid, int v, double ou
         out[k] = (mesh.coords[3 * static_cast<std::size_t>(v) + k] - grid.origin[k]) / grid.voxelSize - 0.5 - kTieShift;
 }
 
+std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid);
+
 void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
     const GridPlan& grid = part.grid;
     openvdb::initialize();
@@ -128,11 +131,28 @@ void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progr
     openvdb::tools::copyToDense(*sdf, dense);
     const float* values = dense.data();
     const float scale = static_cast<float>(grid.voxelSize);
+    // Each voxel counts the share of it inside, which for a plane through the
+    // voxel is about half a voxel less its signed distance: a centre on a face
+    // counts half, not wholly in or out.
+    double inside = 0.0;
     for (std::size_t i = 0; i < part.voxels.size(); ++i) {
         if (values[i] < 0.0f) {
             part.voxels[i] = 1;
             part.depth[i] = -values[i] * scale;
         }
+        inside += std::clamp(0.5 - static_cast<double>(values[i]), 0.0, 1.0);
+    }
+    part.partVolume = inside * grid.voxelSize * grid.voxelSize * grid.voxelSize;
+    // Where shells overlap, their faces inside the part pull the distance to
+    // the nearest triangle down to nothing. There the distance to the nearest
+    // voxel outside (less half a voxel, as the surface lies between) replaces
+    // it: elsewhere it agrees with the triangles' distance within its rounding
+    // (most at concave corners, which lie between voxel centres).
+    const std::vector<float> d2 = outsideDistanceSquared(part.voxels, grid);
+    for (std::size_t i = 0; i < part.voxels.size(); ++i) {
+        if (!part.voxels[i]) continue;
+        const float outside = static_cast<float>((std::sqrt(d2[i]) - 0.5) * grid.voxelSize);
+        if (part.depth[i] < outside - 2.0f * scale) part.depth[i] = outside;
     }
     // The closest triangle of the voxels next to the surface, for their normals.
     part.nearestTriangle.assign(part.voxels.size(), -1);
@@ -173,6 +193,42 @@ void distanceLine(const float* f, int n, float* d, int* v, float* z) {
         const float dq = static_cast<float>(q - v[j]);
         d[q] = dq * dq + f[v[j]];
     }
+}
+
+// Per voxel, the squared distance (voxel units) from its centre to the nearest
+// centre of a voxel outside the part: an exact distance transform, line by
+// line along each axis, the lines shared among worker threads.
+std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid) {
+    const int dims[3] = {grid.gridX, grid.gridY, grid.gridZ};
+    const std::size_t strides[3] = {1, static_cast<std::size_t>(grid.gridX), grid.layerSize()};
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> d2(voxels.size());
+    for (std::size_t i = 0; i < d2.size(); ++i) d2[i] = voxels[i] ? inf : 0.0f;
+    const int longest = std::max({dims[0], dims[1], dims[2]});
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    for (int axis = 0; axis < 3; ++axis) {
+        const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+        auto lines = [&](int w0, int w1) {
+            std::vector<float> line(longest), out(longest), z(longest + 1);
+            std::vector<int> v(longest);
+            for (int iw = w0; iw < w1; ++iw)
+                for (int iu = 0; iu < dims[u]; ++iu) {
+                    const std::size_t base = iu * strides[u] + iw * strides[w];
+                    for (int k = 0; k < dims[axis]; ++k) line[k] = d2[base + k * strides[axis]];
+                    distanceLine(line.data(), dims[axis], out.data(), v.data(), z.data());
+                    for (int k = 0; k < dims[axis]; ++k) d2[base + k * strides[axis]] = out[k];
+                }
+        };
+        std::vector<std::thread> workers;
+        const int band = (dims[w] + threads - 1) / threads;
+        for (int t = 1; t < threads; ++t) {
+            const int w0 = t * band, w1 = std::min(dims[w], w0 + band);
+            if (w0 < w1) workers.emplace_back(lines, w0, w1);
+        }
+        lines(0, std::min(dims[w], band));
+        for (std::thread& worker : workers) worker.join();
+    }
+    return d2;
 }
 
 void votedVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
@@ -224,26 +280,13 @@ void votedVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
             }
         progress.percent(20 + 20 * axis);
     }
-    for (std::size_t i = 0; i < votes.size(); ++i) part.voxels[i] = votes[i] >= 2;
+    std::size_t inside = 0;
+    for (std::size_t i = 0; i < votes.size(); ++i) inside += part.voxels[i] = votes[i] >= 2;
+    part.partVolume = static_cast<double>(inside) * grid.voxelSize * grid.voxelSize * grid.voxelSize;
 
     // Depth from a distance transform of the mask: distance to the nearest
     // outside voxel centre less half a voxel, as the surface lies between them.
-    const float inf = std::numeric_limits<float>::infinity();
-    std::vector<float> d2(part.voxels.size());
-    for (std::size_t i = 0; i < d2.size(); ++i) d2[i] = part.voxels[i] ? inf : 0.0f;
-    const int longest = std::max({dims[0], dims[1], dims[2]});
-    std::vector<float> line(longest), out(longest), z(longest + 1);
-    std::vector<int> v(longest);
-    for (int axis = 0; axis < 3; ++axis) {
-        const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-        for (int iw = 0; iw < dims[w]; ++iw)
-            for (int iu = 0; iu < dims[u]; ++iu) {
-                const std::size_t base = iu * strides[u] + iw * strides[w];
-                for (int k = 0; k < dims[axis]; ++k) line[k] = d2[base + k * strides[axis]];
-                distanceLine(line.data(), dims[axis], out.data(), v.data(), z.data());
-                for (int k = 0; k < dims[axis]; ++k) d2[base + k * strides[axis]] = out[k];
-            }
-    }
+    const std::vector<float> d2 = outsideDistanceSquared(part.voxels, grid);
     for (std::size_t i = 0; i < d2.size(); ++i)
         if (part.voxels[i]) part.depth[i] = static_cast<float>((std::sqrt(d2[i]) - 0.5) * grid.voxelSize);
 }

@@ -44,6 +44,7 @@ struct VoxelPart {
     std::vector<std::int32_t> nearestTriangle;  // per voxel, the closest triangle of part voxels within 1.5 voxels of
                                                 // the surface, -1 elsewhere; empty when inside came from ray votes
     int partVoxelCount = 0;
+    double partVolume = 0.0;            // mm^3, from the signed distance at every voxel centre (ray votes: the voxel count)
     bool votedInside = false;           // inside decided by ray votes (open mesh), not by the distance field
 };
 
