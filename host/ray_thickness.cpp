@@ -59,8 +59,9 @@ void paintMin(std::atomic<std::uint32_t>& cell, std::uint32_t value) {
     }
 }
 
-// One ray from surface voxel `start`; paints its crossing (mm) into `painted`
-// along every voxel it passed. `path` is the worker's scratch list.
+// One ray from surface voxel `start` along `inward`; paints its crossing (mm)
+// into `painted` along the voxels up to the middle of its wall. `path` is the
+// worker's scratch list.
 void castRay(const Grid& g, std::size_t start, int x, int y, int z, const double inward[3], float voxelSize,
              int maxSteps, std::vector<std::atomic<std::uint32_t>>& painted, std::vector<std::size_t>& path) {
     double n[3] = {inward[0], inward[1], inward[2]};
@@ -69,11 +70,13 @@ void castRay(const Grid& g, std::size_t start, int x, int y, int z, const double
     path.clear();
     path.push_back(start);
     float crossing = 2.0f * d0;  // a sheet one voxel thin has no inward direction
+    std::size_t peakEnd = 1;      // path[0, peakEnd) leads up to the deepest point
     if (length > 1e-6) {
         for (double& c : n) c /= length;
-        float peak = d0, previous = d0;
+        float peak = d0, previous = d0, marked = d0;
+        int level = 0;  // steps in a row along which the depth held within half a voxel
         crossing = -1.0f;
-        for (int k = 1; k <= maxSteps; ++k) {
+        for (int k = 1; k <= maxSteps && crossing < 0.0f; ++k) {
             const double px = x + k * n[0], py = y + k * n[1], pz = z + k * n[2];
             const std::size_t cell = g.id(static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py)),
                                           static_cast<int>(std::lround(pz)));
@@ -82,27 +85,43 @@ void castRay(const Grid& g, std::size_t start, int x, int y, int z, const double
                 break;
             }
             const float d = g.depthAt(px, py, pz);
+            if (path.back() != cell) path.push_back(cell);
             // Past the peak the depth of one wall falls about as fast as the ray
-            // runs; where it stops falling the ray has entered another wall.
+            // runs; where it stops falling the ray has entered another wall (a
+            // rib from its root): the junction is as thick as its deepest ball.
             if (d < peak - 1.0f && d > previous - 0.5f) {
-                crossing = d0 + static_cast<float>(k) + d;
+                crossing = 2.0f * peak + 0.5f;
                 break;
             }
-            if (path.back() != cell) path.push_back(cell);
+            // Running level, the ray follows a face (a plate's end, a block's
+            // edge, a cap's rim) rather than crossing a wall: it measures nothing,
+            // and the voxels it passed take the walls deeper along their ascent.
+            level = std::fabs(d - previous) < 0.5f ? level + 1 : 0;
+            if (level >= 2) return;
+            // The first rise, by clear margins so that voxel steps do not count.
+            if (d > marked + 0.25f) marked = d, peakEnd = path.size();
             peak = std::max(peak, d);
             previous = d;
         }
         if (crossing < 0.0f) crossing = d0 + static_cast<float>(maxSteps) + previous;
     }
+    // A ray speaks for its wall up to the wall's middle, where it first reaches
+    // its deepest: beyond lie the voxels of the rays from the opposite face.
+    path.resize(peakEnd);
     const std::uint32_t value = bits(crossing * voxelSize);
     for (const std::size_t cell : path) paintMin(painted[cell], value);
 }
 
-// The inward normal of the voxel's closest triangle; without one, the depth
+// The inward normal of the voxel's closest triangle, unless the depth does not
+// grow along it (a concave corner, where the closest triangle is a matter of
+// rounding, or a face inside the part where shells overlap); else the depth
 // field's gradient. Not normalised; zero when neither gives a direction.
 void inwardNormal(const Grid& g, std::size_t id, const std::vector<std::int32_t>& nearestTriangle,
                   const PartMesh& mesh, double n[3]) {
     const std::int32_t t = nearestTriangle.empty() ? -1 : nearestTriangle[id];
+    const double slope[3] = {0.5 * (g.depth[id + 1] - g.depth[id - 1]), 0.5 * (g.depth[id + g.sx] - g.depth[id - g.sx]),
+                             0.5 * (g.depth[id + g.sxy] - g.depth[id - g.sxy])};
+    const double slopeLength = std::sqrt(slope[0] * slope[0] + slope[1] * slope[1] + slope[2] * slope[2]);
     if (t >= 0 && t < mesh.triangleCount()) {
         const double* a = &mesh.coords[3 * static_cast<std::size_t>(mesh.triangles[3 * t])];
         const double* b = &mesh.coords[3 * static_cast<std::size_t>(mesh.triangles[3 * t + 1])];
@@ -112,7 +131,8 @@ void inwardNormal(const Grid& g, std::size_t id, const std::vector<std::int32_t>
         n[1] = -(u[2] * v[0] - u[0] * v[2]);
         n[2] = -(u[0] * v[1] - u[1] * v[0]);
         const double area = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-        if (area > 0.0 && std::isfinite(area)) return;
+        const double along = (n[0] * slope[0] + n[1] * slope[1] + n[2] * slope[2]) / (area * slopeLength);
+        if (area > 0.0 && std::isfinite(area) && !(slopeLength > 0.0 && along < 0.5)) return;
     }
     n[0] = n[1] = n[2] = 0.0;
     for (int dz = -1; dz <= 1; ++dz)
@@ -123,6 +143,22 @@ void inwardNormal(const Grid& g, std::size_t id, const std::vector<std::int32_t>
                 n[1] += dy * d;
                 n[2] += dz * d;
             }
+}
+
+constexpr float kInverseStep[4] = {0.0f, 1.0f, 0.70710678f, 0.57735027f};
+
+// Runs work(z0, z1) on bands of z layers that together cover [0, gridZ).
+template <typename Work>
+void runBands(int threads, int gridZ, Work work) {
+    threads = std::max(1, std::min(threads, gridZ));
+    const int band = (gridZ + threads - 1) / threads;
+    std::vector<std::thread> workers;
+    for (int w = 1; w < threads; ++w) {
+        const int z0 = w * band, z1 = std::min(gridZ, z0 + band);
+        if (z0 < z1) workers.emplace_back(work, z0, z1);
+    }
+    work(0, std::min(gridZ, band));
+    for (std::thread& worker : workers) worker.join();
 }
 
 template <typename Work>
@@ -190,79 +226,57 @@ std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, const 
     for (std::size_t i = 0; i < n; ++i)
         if (voxels[i] != 0) thickness[i] = fromBits(painted[i].load(std::memory_order_relaxed));
 
-    // Voxels between diverging rays take the smallest painted neighbour; the
-    // few left after that fall back to twice their depth.
-    const float unpainted = fromBits(kUnpainted);
-    std::vector<std::size_t> holes;
-    for (std::size_t i = 0; i < n; ++i)
-        if (voxels[i] != 0 && thickness[i] == unpainted) holes.push_back(i);
-    for (int pass = 0; pass < 4 && !holes.empty(); ++pass) {
-        std::vector<std::pair<std::size_t, float>> filled;
-        std::vector<std::size_t> left;
-        for (const std::size_t id : holes) {
-            float best = unpainted;
-            for (int dz = -1; dz <= 1; ++dz)
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const float t = thickness[id + dx + g.sx * dy + g.sxy * dz];
-                        if (t > 0.0f) best = std::min(best, t);
-                    }
-            if (best < unpainted) filled.emplace_back(id, best);
-            else left.push_back(id);
-        }
-        for (const auto& [id, t] : filled) thickness[id] = t;
-        holes.swap(left);
+    // A voxel's wall is also the wall of every voxel deeper along its steepest
+    // ascent of the depth field, up to the wall's middle: each voxel takes the
+    // least crossing along that path. This reaches the voxels that only rays
+    // running along a face crossed (a plate's end, a block's edge, a cylinder's
+    // cap) and never brings a thinner wall's value into a thicker one, as the
+    // path only deepens. Pointer doubling keeps the cost logarithmic in the
+    // path's length.
+    std::vector<std::uint32_t> up(n);
+    for (std::size_t id = 0; id < n; ++id) up[id] = static_cast<std::uint32_t>(id);
+    runBands(threads, gridZ, [&](int z0, int z1) {
+        for (int z = std::max(z0, 1); z < std::min(z1, gridZ - 1); ++z)
+            for (int y = 1; y + 1 < gridY; ++y)
+                for (int x = 1; x + 1 < gridX; ++x) {
+                    const std::size_t id = g.id(x, y, z);
+                    if (!g.part(id)) continue;
+                    std::size_t best = id;
+                    float bestRise = 0.0f;
+                    for (int dz = -1; dz <= 1; ++dz)
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const std::size_t m = id + dx + g.sx * dy + g.sxy * dz;
+                                const float rise = (units[m] - units[id]) * kInverseStep[dx * dx + dy * dy + dz * dz];
+                                if (rise > bestRise) bestRise = rise, best = m;
+                            }
+                    up[id] = static_cast<std::uint32_t>(best);
+                }
+    });
+    if (percent) percent(95);
+    std::vector<float> nextThickness(n);
+    std::vector<std::uint32_t> nextUp(n);
+    for (bool unfinished = true; unfinished;) {
+        std::atomic<bool> longer{false};
+        runBands(threads, gridZ, [&](int z0, int z1) {
+            bool local = false;
+            for (std::size_t id = z0 * g.sxy; id < z1 * g.sxy; ++id) {
+                const std::uint32_t u = up[id];
+                nextThickness[id] = std::min(thickness[id], thickness[u]);
+                nextUp[id] = up[u];
+                local = local || up[u] != u;
+            }
+            if (local) longer = true;
+        });
+        thickness.swap(nextThickness);
+        up.swap(nextUp);
+        unfinished = longer;
     }
-    for (const std::size_t id : holes) thickness[id] = (2.0f * units[id] + 1.0f) * size;
-
-    // A ray starts at its surface voxel, so no other ray crosses it there: a
-    // surface voxel also takes the crossings through the part voxels behind it
-    // (the end face of a plate, a cylinder's cap, a block's edge).
-    std::vector<float> settled(surface.size());
-    std::atomic<std::size_t> nextBehind{0};
-    runWorkers(threads, [&](int) {
-        for (;;) {
-            const std::size_t begin = nextBehind.fetch_add(kChunk);
-            if (begin >= surface.size()) break;
-            const std::size_t end = std::min(begin + kChunk, surface.size());
-            for (std::size_t k = begin; k < end; ++k) {
-                const std::size_t id = surface[k];
-                float best = thickness[id];
-                for (int dz = -1; dz <= 1; ++dz)
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const std::size_t m = id + dx + g.sx * dy + g.sxy * dz;
-                            if (voxels[m] != 0 && !isSurface[m]) best = std::min(best, thickness[m]);
-                        }
-                settled[k] = best;
-            }
-        }
-    });
-    for (std::size_t k = 0; k < surface.size(); ++k) thickness[surface[k]] = settled[k];
-
-    // Surface voxels: the median over their surface neighbours.
-    std::atomic<std::size_t> nextSurface{0};
-    runWorkers(threads, [&](int) {
-        std::array<float, 27> values;
-        for (;;) {
-            const std::size_t begin = nextSurface.fetch_add(kChunk);
-            if (begin >= surface.size()) break;
-            const std::size_t end = std::min(begin + kChunk, surface.size());
-            for (std::size_t k = begin; k < end; ++k) {
-                const std::size_t id = surface[k];
-                std::size_t count = 0;
-                for (int dz = -1; dz <= 1; ++dz)
-                    for (int dy = -1; dy <= 1; ++dy)
-                        for (int dx = -1; dx <= 1; ++dx) {
-                            const std::size_t m = id + dx + g.sx * dy + g.sxy * dz;
-                            if (isSurface[m]) values[count++] = thickness[m];
-                        }
-                std::nth_element(values.begin(), values.begin() + count / 2, values.begin() + count);
-                settled[k] = values[count / 2];
-            }
-        }
-    });
-    for (std::size_t k = 0; k < surface.size(); ++k) thickness[surface[k]] = settled[k];
+    // Voxels no ray reached on the way to their wall's middle, nor any voxel
+    // deeper along their path: twice their depth, the sphere that fits there.
+    const float unpainted = fromBits(kUnpainted);
+    for (std::size_t id = 0; id < n; ++id)
+        if (voxels[id] != 0 && thickness[id] == unpainted) thickness[id] = (2.0f * units[id] + 0.5f) * size;
     if (percent) percent(100);
     return thickness;
 }
