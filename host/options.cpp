@@ -68,7 +68,22 @@ int wholeNumber(const std::string& option, const std::string& text, int lo, int 
 void addAnalyseOptions(CLI::App& command, Options& o) {
     command.add_option("PART", o.input, "STL, OBJ, PLY or 3MF file in mm (default: the built-in sample housing)")
         ->type_name("");
-    command.add_flag_callback("--inch", [&o] { o.unitScale = 25.4; }, "the file is in inches");
+    command.add_flag_callback("--inch", [&o] { o.unit = "inch", o.unitScale = 25.4; }, "the file is in inches (--unit inch)");
+    valueOption(command, "--unit", "the file's unit (default mm)",
+                [&o](const std::string& v) {
+                    const struct {
+                        const char* name;
+                        double mm;
+                    } units[] = {{"mm", 1.0}, {"cm", 10.0}, {"m", 1000.0}, {"inch", 25.4}};
+                    for (const auto& u : units)
+                        if (v == u.name) {
+                            o.unit = u.name;
+                            o.unitScale = u.mm;
+                            return;
+                        }
+                    throw std::invalid_argument("--unit needs mm, cm, m or inch, got '" + v + "'");
+                },
+                "mm|cm|m|inch");
     valueOption(command, "--voxel", "voxel edge length (default: from the part's extent and --budget)",
                 [&o](const std::string& v) { o.voxelSize = positive("--voxel", v); }, "MM");
     valueOption(command, "--budget", "grid voxels for the automatic voxel size (default 16000000)",
@@ -95,6 +110,23 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
                     else throw std::invalid_argument("--pull needs x, y or z, got '" + axis + "'");
                 },
                 "x|y|z");
+    valueOption(command, "--draft", "report faces with less draft than this (default 1)",
+                [&o](const std::string& v) {
+                    const double d = number("--draft", v);
+                    if (!(d >= 0.0 && d < 90.0))
+                        throw std::invalid_argument("--draft must be from 0 to below 90 degrees, got '" + v + "'");
+                    o.draftDegrees = d;
+                },
+                "DEGREES");
+    valueOption(command, "--thickness",
+                "wall thickness method: ray (across the wall along the inward normal, the default) or sphere "
+                "(largest inscribed ball)",
+                [&o](const std::string& v) {
+                    if (v != "ray" && v != "sphere")
+                        throw std::invalid_argument("--thickness needs ray or sphere, got '" + v + "'");
+                    o.thicknessMethod = v;
+                },
+                "ray|sphere");
     valueOption(command, "--time", "injection time in seconds (default 1)",
                 [&o](const std::string& v) { o.injectionTime = positive("--time", v); }, "S");
     valueOption(command, "--json", "write the report as JSON", [&o](const std::string& v) { o.jsonPath = v; },
