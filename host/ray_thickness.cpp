@@ -145,6 +145,15 @@ void inwardNormal(const Grid& g, std::size_t id, const std::vector<std::int32_t>
             }
 }
 
+// Calls visit(m) for the 26 neighbours m of a voxel off the grid border.
+template <typename Visit>
+void forNeighbours(const Grid& g, std::size_t id, Visit visit) {
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx != 0 || dy != 0 || dz != 0) visit(id + dx + g.sx * dy + g.sxy * dz);
+}
+
 constexpr float kInverseStep[4] = {0.0f, 1.0f, 0.70710678f, 0.57735027f};
 
 // Runs work(z0, z1) on bands of z layers that together cover [0, gridZ).
@@ -273,8 +282,27 @@ std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, const 
         unfinished = longer;
     }
     // Voxels no ray reached on the way to their wall's middle, nor any voxel
-    // deeper along their path: twice their depth, the sphere that fits there.
+    // deeper along their path (the path ended on a ridge's bump, as at a
+    // cylinder's cap): the value of the nearest voxel that has one, by a
+    // breadth-first spread, in id order so that the result is repeatable.
     const float unpainted = fromBits(kUnpainted);
+    std::vector<std::size_t> queue;
+    for (std::size_t id = 0; id < n; ++id) {
+        if (voxels[id] == 0 || thickness[id] == unpainted) continue;
+        bool borders = false;
+        forNeighbours(g, id, [&](std::size_t m) { borders = borders || (voxels[m] != 0 && thickness[m] == unpainted); });
+        if (borders) queue.push_back(id);
+    }
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const std::size_t id = queue[head];
+        forNeighbours(g, id, [&](std::size_t m) {
+            if (voxels[m] != 0 && thickness[m] == unpainted) {
+                thickness[m] = thickness[id];
+                queue.push_back(m);
+            }
+        });
+    }
+    // A body no ray measured: twice the depth, the ball that fits there.
     for (std::size_t id = 0; id < n; ++id)
         if (voxels[id] != 0 && thickness[id] == unpainted) thickness[id] = (2.0f * units[id] + 0.5f) * size;
     if (percent) percent(100);

@@ -1,4 +1,5 @@
 """STL fixture parts written by the host's end-to-end tests."""
+import math
 import struct
 
 # 12 outward triangles of an axis-aligned box, as corner indices (bit 0 x, bit 1 y, bit 2 z).
@@ -25,3 +26,14 @@ def write_stl(path, triangles):
 def plate_with_rib():
     """A 20 x 20 x 3 mm plate with a rib 1 mm thick, 6 mm high, along y at x = 10 mm: two closed shells."""
     return box((0, 0, 0), (20, 20, 3)) + box((9.5, 0, 2.5), (10.5, 20, 9))
+
+
+def cylinder(radius, height, sides=96):
+    """A closed cylinder along z, its base centred on the origin, its side as flat faces, wound outward."""
+    ring = [(radius * math.cos(2 * math.pi * k / sides), radius * math.sin(2 * math.pi * k / sides)) for k in range(sides)]
+    triangles = []
+    for k in range(sides):
+        (x0, y0), (x1, y1) = ring[k], ring[(k + 1) % sides]
+        a0, a1, b0, b1 = (x0, y0, 0.0), (x0, y0, height), (x1, y1, 0.0), (x1, y1, height)
+        triangles += [(a0, b0, a1), (a1, b0, b1), ((0.0, 0.0, 0.0), b0, a0), ((0.0, 0.0, height), a1, b1)]
+    return triangles
