@@ -2,11 +2,12 @@
 # Installs the Debian packages the part-file host (tools/velidor) and its
 # tests need, when any is missing: the mesh reader, the voxelizer (whose CMake
 # module also wants Boost.Iostreams), libpng, and VTK's Python readers for the
-# file read-back tests. Run before configuring; afterwards CMake turns
+# file read-back tests; the viewer's HTTP server and JSON library, node and
+# npm to bundle its page, and chromium for its browser tests. Run before configuring; afterwards CMake turns
 # VELIDOR_BUILD_HOST_TOOL on by itself.
 set -eu
 
-packages="libassimp-dev libopenvdb-dev libboost-iostreams-dev libpng-dev python3-vtk9"
+packages="libassimp-dev libopenvdb-dev libboost-iostreams-dev libpng-dev python3-vtk9 libcpp-httplib-dev nlohmann-json3-dev nodejs chromium"
 
 missing=""
 for p in $packages; do
@@ -14,6 +15,9 @@ for p in $packages; do
         missing="$missing $p"
     fi
 done
+
+# Some node builds bring npm along; Debian's comes as a package of its own.
+if ! command -v npm >/dev/null 2>&1; then missing="$missing npm"; fi
 
 if [ -z "$missing" ]; then
     echo "host tool packages: all present"

@@ -22,7 +22,9 @@ const char* usageText() {
            "  --out DIR            write PNG maps and VTK files into DIR\n"
            "  --all-axes           maps along all three axes\n"
            "  --threads N          worker threads of the host (default: all cores, at most 8)\n"
-           "  --quiet              no progress lines\n";
+           "  --quiet              no progress lines\n"
+           "       velidor view [PART] [options of analyse] [--port N] [--host ADDR] [--no-open]\n"
+           "  serves the part's layers on a page in the browser, with gates moved by a click\n";
 }
 
 namespace {

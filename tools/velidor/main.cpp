@@ -7,6 +7,8 @@
 #include "analyse.h"
 #include "options.h"
 #include "output_files.h"
+#include "report_html.h"
+#include "run_viewer.h"
 #include "summary.h"
 
 namespace {
@@ -20,6 +22,7 @@ constexpr int kRunFailure = 1;
 
 int main(int argc, char** argv) {
     using namespace velidor::host;
+    if (argc > 1 && std::string(argv[1]) == "view") return velidor::viewer::runViewerCommand(argc, argv);
     Options options;
     try {
         if (!parseOptions(argc, argv, options)) {
@@ -39,6 +42,7 @@ int main(int argc, char** argv) {
         if (!options.outDir.empty()) {
             progress.begin("writing files");
             results.writtenFiles = writeOutputFiles(options, results);
+            results.writtenFiles.push_back(velidor::viewer::writeReportHtml(options.outDir, results));
             progress.end();
             results.steps = progress.steps();
         }
