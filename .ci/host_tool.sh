@@ -1,13 +1,13 @@
 #!/bin/sh
 # Installs the Debian packages the part-file host (tools/velidor) and its
 # tests need, when any is missing: the mesh reader, the voxelizer (whose CMake
-# module also wants Boost.Iostreams), libpng, and VTK's Python readers for the
-# file read-back tests; the viewer's HTTP server and JSON library, node and
-# npm to bundle its page, and chromium for its browser tests. Run before configuring; afterwards CMake turns
-# VELIDOR_BUILD_HOST_TOOL on by itself.
+# module also wants Boost.Iostreams), libpng, the option parser, and VTK's Python readers for the
+# file read-back tests; the viewer's HTTP server and JSON library, node and npm
+# to bundle its page, and chromium for its browser tests. Run before
+# configuring; afterwards CMake turns VELIDOR_BUILD_HOST_TOOL on by itself.
 set -eu
 
-packages="libassimp-dev libopenvdb-dev libboost-iostreams-dev libpng-dev python3-vtk9 libcpp-httplib-dev nlohmann-json3-dev nodejs chromium"
+packages="libassimp-dev libopenvdb-dev libboost-iostreams-dev libpng-dev libcli11-dev python3-vtk9 libcpp-httplib-dev nlohmann-json3-dev nodejs chromium"
 
 missing=""
 for p in $packages; do

@@ -15,7 +15,6 @@
 #include "http_server.h"
 #include "open_browser.h"
 #include "session_token.h"
-#include "viewer_options.h"
 #include "viewer_session.h"
 
 namespace velidor::viewer {
@@ -66,16 +65,9 @@ private:
 
 }  // namespace
 
-int runViewerCommand(int argc, const char* const* argv) {
-    host::Options options;
-    ViewerOptions viewer;
-    try {
-        if (!parseViewerOptions(argc, argv, options, viewer)) {
-            std::cout << host::usageText() << viewerUsageText();
-            return 0;
-        }
-    } catch (const std::exception& e) {
-        std::cerr << "velidor: " << e.what() << "\n" << viewerUsageText();
+int runViewer(const host::Options& options, const ViewerOptions& viewer) {
+    if (!options.outDir.empty() || !options.jsonPath.empty()) {
+        std::cerr << "velidor: view writes no files; use analyse for --out and --json\n";
         return kInputFailure;
     }
     static StopSignals signals;

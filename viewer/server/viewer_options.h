@@ -4,7 +4,9 @@
 
 #include <string>
 
-#include "options.h"
+namespace CLI {
+class App;
+}
 
 namespace velidor::viewer {
 
@@ -14,13 +16,9 @@ struct ViewerOptions {
     bool openBrowser = true;
 };
 
-// Usage lines of the view command's own options.
-const char* viewerUsageText();
-
-// Inputs: argc, argv of `velidor view ...`. Outputs: analyse's options and the
-// viewer's. Returns false for --help. Throws std::invalid_argument with a
-// one-line reason.
-bool parseViewerOptions(int argc, const char* const* argv, host::Options& options, ViewerOptions& viewer);
+// Inputs: the view subcommand, viewer (kept alive until parsing ends).
+// Registers --port N, --host ADDR and --no-open, stored into viewer.
+void addViewerOptions(CLI::App& command, ViewerOptions& viewer);
 
 }  // namespace velidor::viewer
 
