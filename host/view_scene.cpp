@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include "json_writer.h"
 #include "voxelize.h"
@@ -14,6 +15,8 @@ namespace velidor::host {
 namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+// thickness, classes, draft and undercuts per axis, knife edges, fill order, fill cost, weld lines
+constexpr std::size_t kLayerCount = 2 + 3 + 3 + 1 + 3;
 
 struct CoarseGrid {
     int stride, nx, ny, nz;
@@ -63,6 +66,7 @@ std::size_t surfaceCellCount(const std::vector<std::uint8_t>& occupied, const Co
 }
 
 ViewLayer& addLayer(ViewScene& s, const std::string& name, const std::string& title, const std::string& unit) {
+    if (s.layers.size() == s.layers.capacity()) throw std::logic_error("view scene: more layers than reserved");
     s.layers.push_back({});
     ViewLayer& layer = s.layers.back();
     layer.name = name;
@@ -97,11 +101,42 @@ void setRange(ViewLayer& layer) {
     if (!(layer.hi > layer.lo)) layer.hi = layer.lo + 1.0;
 }
 
+// Findings inside the wall show on the surface cell nearest to them, so that
+// a weld line or an undercut deep in a wall still has a trace to see.
+std::int32_t nearestCell(const ViewScene& s, const GridPlan& g, std::size_t id) {
+    const std::int32_t own = s.cellOfVoxel(g, id);
+    if (own >= 0 || id >= g.voxelCount()) return own;
+    const std::array<std::size_t, 3> at = g.coordinates(id);
+    const int cx = static_cast<int>(at[0]) / s.stride, cy = static_cast<int>(at[1]) / s.stride,
+              cz = static_cast<int>(at[2]) / s.stride;
+    constexpr int kReach = 3;
+    for (int r = 1; r <= kReach; ++r) {
+        std::int32_t best = -1;
+        int bestDistance = 0;
+        for (int dz = -r; dz <= r; ++dz)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int x = cx + dx, y = cy + dy, z = cz + dz;
+                    if (x < 0 || y < 0 || z < 0 || x >= s.cellsX || y >= s.cellsY || z >= s.cellsZ) continue;
+                    const std::int32_t c = s.cellOf[static_cast<std::size_t>(x) +
+                                                    static_cast<std::size_t>(s.cellsX) *
+                                                        (static_cast<std::size_t>(y) + static_cast<std::size_t>(s.cellsY) * z)];
+                    const int d = dx * dx + dy * dy + dz * dz;
+                    if (c >= 0 && (best < 0 || d < bestDistance)) {
+                        best = c;
+                        bestDistance = d;
+                    }
+                }
+        if (best >= 0) return best;
+    }
+    return -1;
+}
+
 // Marks (value 1, or the most severe value) the cells of a voxel list.
 void markVoxels(ViewLayer& layer, const ViewScene& s, const GridPlan& g, const std::vector<unsigned int>& ids,
                 float value) {
     for (const unsigned int id : ids) {
-        const std::int32_t c = s.cellOfVoxel(g, id);
+        const std::int32_t c = nearestCell(s, g, id);
         if (c >= 0 && !(layer.values[c] >= value)) layer.values[c] = value;
     }
 }
@@ -204,6 +239,8 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
                 s.faces.push_back(mask);
             }
 
+    // Layers are held by reference while others are added: no reallocation.
+    s.layers.reserve(kLayerCount);
     // Wall thickness: the thickest voxel of a cell, the wall it belongs to.
     ViewLayer& thickness = addLayer(s, "thickness", "Wall thickness", "mm");
     for (std::size_t id = 0; id < part.voxels.size() && id < r.thickness.size(); ++id) {
@@ -223,7 +260,7 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
     std::vector<int> cellSeverity(classes.values.size(), 0);
     for (std::size_t k = 0; k < r.thicknessClasses.size() && k < 7; ++k)
         for (const unsigned int id : r.thicknessClasses[k].ids) {
-            const std::int32_t cell = s.cellOfVoxel(g, id);
+            const std::int32_t cell = nearestCell(s, g, id);
             if (cell >= 0 && severity[k] > cellSeverity[cell]) {
                 cellSeverity[cell] = severity[k];
                 classes.values[cell] = static_cast<float>(k + 1);
@@ -279,7 +316,7 @@ void updateFillLayers(ViewScene& s, const Results& r) {
     order.hi = 100.0;
     setRange(cost);
     for (std::size_t k = 0; k < r.weldIds.size(); ++k) {
-        const std::int32_t cell = s.cellOfVoxel(g, r.weldIds[k]);
+        const std::int32_t cell = nearestCell(s, g, r.weldIds[k]);
         const float score = k < r.weldScores.size() ? r.weldScores[k] : 1.0f;
         if (cell >= 0 && !(weld.values[cell] >= score)) weld.values[cell] = score;
     }

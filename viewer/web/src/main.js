@@ -186,6 +186,12 @@ function pick(clientX, clientY) {
   return { point: hits[0].point, cell: view.surface.quadCell[quad] };
 }
 
+// For scripts driving the page: the part's point under a screen position.
+view.pickAt = (clientX, clientY) => {
+  const hit = pick(clientX, clientY);
+  return hit ? { point: hit.point.toArray(), cell: hit.cell } : null;
+};
+
 let hoverPending = null;
 canvas.addEventListener('pointermove', (e) => {
   if (hoverPending) return;
