@@ -72,7 +72,9 @@ Answer ViewerSession::fill(const std::string& body) {
             // An unknown material leaves the fill shown before.
             return errorAnswer(400, e.what());
         }
+        progress.begin("layers");
         host::updateFillLayers(scene_, results_);
+        progress.end();
         options_ = next;
         std::ostringstream out;
         host::writeJson(out, results_);
@@ -81,6 +83,7 @@ Answer ViewerSession::fill(const std::string& body) {
         answer["weldLines"] = report["weldLines"];
     }
     answer["warnings"] = progress.warnings();
+    for (const auto& step : progress.steps()) answer["seconds"][step.first] = step.second;
     return {200, "application/json", answer.dump()};
 }
 
