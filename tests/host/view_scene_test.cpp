@@ -77,7 +77,8 @@ TEST(ViewScene, CoarsensUntilTheSurfaceFits) {
         expectSurfaceOfBox(s);
         // Every surface voxel lies in a cell.
         for (std::size_t id = 0; id < r.part.voxels.size(); ++id) {
-            if (r.part.voxels[id] == kSurfaceByte) ASSERT_GE(s.cellOfVoxel(r.part.grid, id), 0);
+            if (r.part.voxels[id] != kSurfaceByte) continue;
+            ASSERT_GE(s.cellOfVoxel(r.part.grid, id), 0);
         }
     }
 }
