@@ -6,6 +6,7 @@
 #include <string>
 
 #include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
 
 namespace velidor::python {
 
