@@ -99,9 +99,10 @@ struct VoxelGrid {
     // Input: any id. Output: true when it is 0..voxelCount-1.
     bool holdsId(std::int64_t id) const noexcept { return id >= 0 && id < voxelCount; }
 
-    // Inputs: coordinates inside the grid. Output: the id, in 64-bit arithmetic.
-    std::int64_t idOf(std::int64_t x, std::int64_t y, std::int64_t z) const noexcept {
-        return x + gridX * (y + static_cast<std::int64_t>(gridY) * z);
+    // Inputs: coordinates inside the grid. Output: the id; every partial sum
+    // stays below voxelCount, so 32 bits hold it.
+    std::int32_t idOf(std::int32_t x, std::int32_t y, std::int32_t z) const noexcept {
+        return x + gridX * y + gridXY * z;
     }
     // Inputs: any unsigned coordinates. Output: (z * gridY + y) * gridX + x in
     // unsigned 32-bit arithmetic that wraps, read as a signed id (which may

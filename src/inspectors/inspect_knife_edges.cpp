@@ -32,8 +32,7 @@ inline bool voxelOf(const ProbeGrid& g, double x, double y, double z, std::int32
     const double qy = (y - g.origin[1]) / g.voxelSize;
     const double qz = (z - g.origin[2]) / g.voxelSize;
     if (!(qx < g.size[0]) || !(qy < g.size[1]) || !(qz < g.size[2])) return false;
-    id = static_cast<std::int32_t>(qx) + g.grid.gridX * static_cast<std::int32_t>(qy) +
-         g.grid.gridXY * static_cast<std::int32_t>(qz);
+    id = g.grid.idOf(static_cast<std::int32_t>(qx), static_cast<std::int32_t>(qy), static_cast<std::int32_t>(qz));
     return true;
 }
 

@@ -16,7 +16,7 @@ void walkLine(VoxelMeshStrip& s, const VoxelGrid& g, int axis, const int fixed[3
     for (int i = 1; i < g.size(axis); ++i) {
         c[axis] = i;
         if (!g.holds(c[0], c[1], c[2])) return;  // a line beside the grid meets nothing
-        const std::int32_t id = static_cast<std::int32_t>(g.idOf(c[0], c[1], c[2]));
+        const std::int32_t id = g.idOf(c[0], c[1], c[2]);
         const unsigned char byte = s.voxels[id];
         if (!isPartByte(byte)) continue;
         seedVoxel(s, id);
