@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "strip/fill_front.h"
-#include "strip/seed_fallback.h"
+#include "strip/seed_front.h"
 
 namespace velidor {
 

@@ -1,4 +1,4 @@
-#include "strip/seed_fallback.h"
+#include "strip/seed_front.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +27,23 @@ void walkLine(VoxelMeshStrip& s, const VoxelGrid& g, int axis, const int fixed[3
 }
 
 }  // namespace
+
+void seedVoxel(VoxelMeshStrip& s, std::int32_t id) {
+    evaluateVoxel(s, id);
+    s.front.push(FrontNode{s.voxelFill[static_cast<std::size_t>(id)].fillCost, id});
+    s.voxelFill[static_cast<std::size_t>(id)].fillDistance = 1.0f;
+}
+
+void seedGates(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) {
+    s.front.clear();
+    if (gates == nullptr || gateValueCount <= 0) return;
+    for (std::int64_t k = 0; k + 2 < gateValueCount; k += 3) {
+        const std::int32_t id = s.grid.wrappingIdOf(gates[k], gates[k + 1], gates[k + 2]);
+        if (!s.grid.holdsId(id)) continue;
+        if ((s.flagsOf(id) & kPartFlag) == 0) continue;
+        seedVoxel(s, id);
+    }
+}
 
 void seedFallback(VoxelMeshStrip& s) {
     const VoxelGrid& g = s.grid;
