@@ -12,10 +12,9 @@ namespace VelidorInteractiveSolver {
 using velidor::InspectorEntry;
 
 void InspectThickness(MouldingInspectors* inspectors, float* thickness, float farTooThinLimit, float tooThinLimit,
-                      float farTooThickLimit, float tooThickLimit, float extremeThinLimit,
-                      float extremeThickLimit, float nominalThickness, float variationTolerance,
-                      bool skipCode240) {
-    const velidor::ThicknessLimits limits{farTooThinLimit, tooThinLimit,      farTooThickLimit, tooThickLimit,
+                      float farTooThickLimit, float tooThickLimit, float extremeThinLimit, float extremeThickLimit,
+                      float nominalThickness, float variationTolerance, bool skipCode240) {
+    const velidor::ThicknessLimits limits{farTooThinLimit,  tooThinLimit,      farTooThickLimit, tooThickLimit,
                                           extremeThinLimit, extremeThickLimit, nominalThickness, variationTolerance};
     InspectorEntry::call(inspectors, [&](MouldingInspectors& m) {
         if (thickness != nullptr) velidor::inspectThickness(m, thickness, limits, skipCode240);
@@ -23,8 +22,8 @@ void InspectThickness(MouldingInspectors* inspectors, float* thickness, float fa
 }
 
 void InspectDraftAngle(MouldingInspectors* inspectors, double thresholdDegrees) {
-    InspectorEntry::call(inspectors,
-                         [thresholdDegrees](MouldingInspectors& m) { velidor::inspectDraftAngle(m, thresholdDegrees); });
+    InspectorEntry::call(
+        inspectors, [thresholdDegrees](MouldingInspectors& m) { velidor::inspectDraftAngle(m, thresholdDegrees); });
 }
 
 void InspectUndercuts(MouldingInspectors* inspectors) {

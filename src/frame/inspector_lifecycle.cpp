@@ -9,8 +9,8 @@ MouldingInspectors* InitMouldingInspectors(int* const gridSize, std::vector<unsi
                                            double* const gridOrigin, double voxelSize, int triangleCount,
                                            int vertexCount, int* triangleVertexIds, double* vertexCoords) {
     return velidor::InspectorEntry::create([&] {
-        return velidor::createMouldingInspectors(gridSize, voxels, gridOrigin, voxelSize, triangleCount,
-                                                 vertexCount, triangleVertexIds, vertexCoords);
+        return velidor::createMouldingInspectors(gridSize, voxels, gridOrigin, voxelSize, triangleCount, vertexCount,
+                                                 triangleVertexIds, vertexCoords);
     });
 }
 

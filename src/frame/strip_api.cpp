@@ -11,15 +11,13 @@ namespace VelidorInteractiveSolver {
 
 using velidor::StripEntry;
 
-VoxelMeshStrip* BuildStrip(unsigned char* voxels, double referenceThickness, double voxelSize, int gridX,
-                           int gridY, int gridZ, float* thickness, int partVoxelCount, Material* material,
-                           double injectionTime, int projectionAxis, int& segmentCount, unsigned int* const gates,
-                           int gateValueCount) {
+VoxelMeshStrip* BuildStrip(unsigned char* voxels, double referenceThickness, double voxelSize, int gridX, int gridY,
+                           int gridZ, float* thickness, int partVoxelCount, Material* material, double injectionTime,
+                           int projectionAxis, int& segmentCount, unsigned int* const gates, int gateValueCount) {
     return StripEntry::create([&] {
         std::unique_ptr<VoxelMeshStrip> strip =
-            velidor::buildStrip(voxels, referenceThickness, voxelSize, gridX, gridY, gridZ, thickness,
-                                partVoxelCount, material, injectionTime, projectionAxis, gates, gateValueCount,
-                                std::cout);
+            velidor::buildStrip(voxels, referenceThickness, voxelSize, gridX, gridY, gridZ, thickness, partVoxelCount,
+                                material, injectionTime, projectionAxis, gates, gateValueCount, std::cout);
         if (strip) segmentCount = static_cast<int>(strip->segments.size());
         return strip;
     });
@@ -63,8 +61,7 @@ bool GetDebugVoxelResults(VoxelMeshStrip* strip, float* voxelResistance) {
         for (int i = 0; i < s.partVoxelCount; ++i) {
             const std::int32_t id = s.fillOrder[static_cast<std::size_t>(i)];
             // An empty grid has no voxel 0 for the unfilled positions to name.
-            voxelResistance[i] =
-                s.grid.holdsId(id) ? s.voxelFill[static_cast<std::size_t>(id)].flowResistance : 0.0f;
+            voxelResistance[i] = s.grid.holdsId(id) ? s.voxelFill[static_cast<std::size_t>(id)].flowResistance : 0.0f;
         }
         return true;
     });

@@ -108,8 +108,7 @@ struct VoxelGrid {
     // unsigned 32-bit arithmetic that wraps, read as a signed id (which may
     // then lie outside the grid).
     std::int32_t wrappingIdOf(std::uint32_t x, std::uint32_t y, std::uint32_t z) const noexcept {
-        const std::uint32_t raw =
-            (z * static_cast<std::uint32_t>(gridY) + y) * static_cast<std::uint32_t>(gridX) + x;
+        const std::uint32_t raw = (z * static_cast<std::uint32_t>(gridY) + y) * static_cast<std::uint32_t>(gridX) + x;
         return static_cast<std::int32_t>(raw);
     }
     // Input: an id (gridX and gridXY nonzero). Output: its x, y, z as decodeVoxelId.

@@ -37,11 +37,11 @@ void runBuild(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) 
     const double edge = s.voxelSize;
     s.segments.clear();
     s.remainingTime = s.injectionTime;
-    float frontDistance = 0.0f;      // largest fillDistance taken so far
-    float closedDistance = 0.0f;     // frontDistance when the last segment closed
+    float frontDistance = 0.0f;                   // largest fillDistance taken so far
+    float closedDistance = 0.0f;                  // frontDistance when the last segment closed
     double closeDistance = 2.0 * minimumAdvance;  // frontDistance beyond which this segment closes
-    int segmentVoxels = 0;           // voxels taken since the last close
-    double sumSquares = 0.0;         // of their thicknesses
+    int segmentVoxels = 0;                        // voxels taken since the last close
+    double sumSquares = 0.0;                      // of their thicknesses
     double sumCubes = 0.0;
     int lastCovered = 0;
     int nextOrder = 0;
@@ -83,10 +83,12 @@ void runBuild(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) 
             closedDistance = frontDistance;
             lastCovered = mask.coveredCount;
             const double segmentCount = static_cast<double>(s.segments.size());
-            if (twiceReference > segmentCount + minimumAdvance)
-                closeDistance = static_cast<double>(static_cast<float>(s.segments.size()) + frontDistance) + minimumAdvance;
-            else
+            if (twiceReference > segmentCount + minimumAdvance) {
+                const float grown = static_cast<float>(s.segments.size()) + frontDistance;  // in single precision
+                closeDistance = static_cast<double>(grown) + minimumAdvance;
+            } else {
                 closeDistance = static_cast<double>(frontDistance) + twiceReference;
+            }
             for (std::size_t k = 0; k < s.front.size(); ++k)
                 s.voxelFill[static_cast<std::size_t>(s.front.idAt(k))].fillDistance = frontDistance;
         }

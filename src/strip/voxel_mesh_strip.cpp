@@ -29,7 +29,8 @@ void prepareVoxelFlags(VoxelMeshStrip& strip) {
     std::uint8_t* flags = strip.voxelFlags.data();
     const unsigned char* voxels = strip.voxels;
     for (std::size_t i = 0; i < n; ++i)
-        if (isPartByte(voxels[i])) flags[i >> 2] = static_cast<std::uint8_t>(flags[i >> 2] | (kPartFlag << (2 * (i & 3))));
+        if (isPartByte(voxels[i]))
+            flags[i >> 2] = static_cast<std::uint8_t>(flags[i >> 2] | (kPartFlag << (2 * (i & 3))));
 }
 
 }  // namespace velidor
