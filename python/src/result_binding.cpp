@@ -34,9 +34,11 @@ struct OptionArgs {
         args.emplace_back(option);
         args.push_back(value);
     }
-    // Numbers keep every digit: Python's repr of a float reads back exactly.
+    // Numbers keep every digit: Python's repr of an int or a float reads back exactly.
     void number(const char* option, const py::object& value) {
-        if (!value.is_none()) add(option, py::repr(py::float_(value)).cast<std::string>());
+        if (value.is_none()) return;
+        const bool whole = py::isinstance<py::int_>(value) && !py::isinstance<py::bool_>(value);
+        add(option, py::repr(whole ? value : py::float_(value)).cast<std::string>());
     }
     void gates(const py::object& gates) {
         if (gates.is_none()) return;

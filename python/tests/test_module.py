@@ -108,6 +108,7 @@ REFUSALS = [
     ({"voxel": -1.0}, ["--voxel", "-1.0"], "box", True),
     ({"voxel": float("nan")}, ["--voxel", "nan"], "box", True),
     ({"gates": [(1.0, 2.0)]}, ["--gate", "1.0,2.0"], "box", True),
+    ({"threads": 0}, ["--threads", "0"], "box", True),
 ]
 
 
