@@ -24,8 +24,9 @@ def parse_args(argv):
                    help="one gate set per line, gates X,Y,Z in mm separated by ';' ('-': the solver's own start)")
     p.add_argument("--materials", default="PP", metavar="PP,ABS", help="comma-separated resin names (default PP)")
     p.add_argument("--scheduler", metavar="ADDRESS", help="an existing dask scheduler (default: a local cluster)")
-    p.add_argument("--workers", type=int, default=2, metavar="N",
-                   help="worker processes of the local cluster (default 2; 0 runs in this process)")
+    p.add_argument("--workers", type=int, default=min(4, os.cpu_count() or 1), metavar="N",
+                   help="worker processes of the local cluster (default: 4 or the cores, if fewer; "
+                        "0 runs in this process)")
     p.add_argument("--voxel", type=float, metavar="MM", help="voxel edge length (default: from --budget)")
     p.add_argument("--budget", type=float, metavar="N", help="grid voxels for the automatic voxel size")
     p.add_argument("--pull", default="z", choices=["x", "y", "z"], help="pull axis (default z)")
