@@ -99,11 +99,10 @@ public:
         {
             py::gil_scoped_release release;
             // The solver only reads the grid and the thickness during the call.
-            handle_ = api::BuildStrip(const_cast<std::uint8_t*>(voxels.data()), referenceThickness, voxelSize,
-                                      size[0], size[1], size[2], const_cast<float*>(thickness.data()),
-                                      static_cast<int>(partVoxels), &record, injectionTime, pullAxis, segmentCount,
-                                      gateValues.empty() ? nullptr : gateValues.data(),
-                                      static_cast<int>(gateValues.size()));
+            handle_ = api::BuildStrip(
+                const_cast<std::uint8_t*>(voxels.data()), referenceThickness, voxelSize, size[0], size[1], size[2],
+                const_cast<float*>(thickness.data()), static_cast<int>(partVoxels), &record, injectionTime, pullAxis,
+                segmentCount, gateValues.empty() ? nullptr : gateValues.data(), static_cast<int>(gateValues.size()));
         }
         if (handle_ == nullptr) throw std::invalid_argument("the fill solver refused the grid, thickness or axis");
         segmentCount_ = static_cast<std::size_t>(std::max(segmentCount, 0));
@@ -121,16 +120,17 @@ public:
         {
             auto lock = lockWithoutGil(mutex_);
             py::gil_scoped_release release;
-            built = api::GetStrip(handle_, thickness.mutable_data(), length.mutable_data(), width.mutable_data(),
-                                  area.mutable_data(), cost.mutable_data(), order.mutable_data(),
-                                  fillCost.mutable_data());
+            built =
+                api::GetStrip(handle_, thickness.mutable_data(), length.mutable_data(), width.mutable_data(),
+                              area.mutable_data(), cost.mutable_data(), order.mutable_data(), fillCost.mutable_data());
         }
         py::dict segments;
         if (built) {
             segments["thickness"] = thickness, segments["length"] = length, segments["width"] = width;
             segments["area"] = area, segments["cost"] = cost;
         }
-        return py::make_tuple(segments, built ? py::object(order) : py::none(), built ? py::object(fillCost) : py::none());
+        return py::make_tuple(segments, built ? py::object(order) : py::none(),
+                              built ? py::object(fillCost) : py::none());
     }
 
     py::array_t<float> resistance() {
@@ -177,10 +177,10 @@ py::tuple weldLines(const InArray<std::uint8_t>& voxels, const InArray<std::uint
     std::vector<float> scores;
     {
         py::gil_scoped_release release;
-        VoxelMeshWeldLines* weld = api::CreateWeldLines(
-            const_cast<std::uint8_t*>(voxels.data()), size[0], size[1], size[2], static_cast<int>(examinedIds.size()),
-            const_cast<std::uint32_t*>(examinedIds.data()), const_cast<float*>(fillValues.data()),
-            const_cast<std::uint32_t*>(index), count);
+        VoxelMeshWeldLines* weld =
+            api::CreateWeldLines(const_cast<std::uint8_t*>(voxels.data()), size[0], size[1], size[2],
+                                 static_cast<int>(examinedIds.size()), const_cast<std::uint32_t*>(examinedIds.data()),
+                                 const_cast<float*>(fillValues.data()), const_cast<std::uint32_t*>(index), count);
         if (weld != nullptr) {
             ids.resize(count);
             scores.resize(count);
@@ -207,8 +207,8 @@ injection_time s, pull_axis 0..2, gates uint32 (k, 3) voxel coordinates or
 None (the solver's own start), part_voxel_count (None: voxels of byte 240 and
 more). The GIL is released while the solver runs.
 )doc")
-        .def(py::init<const InArray<std::uint8_t>&, const InArray<float>&, double, const py::dict&, double, double,
-                      int, const py::object&, py::object>(),
+        .def(py::init<const InArray<std::uint8_t>&, const InArray<float>&, double, const py::dict&, double, double, int,
+                      const py::object&, py::object>(),
              py::arg("voxels"), py::arg("thickness"), py::arg("voxel_size"), py::arg("material"),
              py::arg("reference_thickness"), py::arg("injection_time") = 1.0, py::arg("pull_axis") = 2,
              py::arg("gates") = py::none(), py::arg("part_voxel_count") = py::none())

@@ -50,9 +50,9 @@ public:
         {
             py::gil_scoped_release release;
             // The library copies the mesh; it never writes through these pointers.
-            handle_ = api::InitMouldingInspectors(gridSize_, grid, gridOrigin, voxelSize,
-                                                  static_cast<int>(triangleCount), static_cast<int>(vertexCount),
-                                                  const_cast<int*>(triangles.data()), const_cast<double*>(coords.data()));
+            handle_ = api::InitMouldingInspectors(
+                gridSize_, grid, gridOrigin, voxelSize, static_cast<int>(triangleCount), static_cast<int>(vertexCount),
+                const_cast<int*>(triangles.data()), const_cast<double*>(coords.data()));
         }
         if (handle_ == nullptr)
             throw std::invalid_argument("the library refused the grid or the mesh (a vertex index out of range?)");
@@ -67,8 +67,8 @@ public:
         requireSize(thickness, voxelCount_, "thickness");
         auto lock = lockWithoutGil(mutex_);
         py::gil_scoped_release release;
-        api::InspectThickness(handle_, const_cast<float*>(thickness.data()), farTooThin, tooThin, farTooThick,
-                              tooThick, extremeThin, extremeThick, nominal, tolerance, skip240);
+        api::InspectThickness(handle_, const_cast<float*>(thickness.data()), farTooThin, tooThin, farTooThick, tooThick,
+                              extremeThin, extremeThick, nominal, tolerance, skip240);
     }
 
     py::dict thicknessClasses() {

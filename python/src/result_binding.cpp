@@ -44,7 +44,9 @@ struct OptionArgs {
         if (gates.is_none()) return;
         for (const py::handle gate : gates) {
             std::string text;
-            for (const py::handle c : gate) text += (text.empty() ? "" : ",") + py::repr(py::float_(py::reinterpret_borrow<py::object>(c))).cast<std::string>();
+            for (const py::handle c : gate)
+                text += (text.empty() ? "" : ",") +
+                        py::repr(py::float_(py::reinterpret_borrow<py::object>(c))).cast<std::string>();
             add("--gate", text);
         }
     }
@@ -146,7 +148,7 @@ std::string jsonReport(Result& result) {
 }
 
 std::string pathText(const py::object& path) {
-    return py::str(py::module_::import("os").attr("fspath")(path)).cast<std::string>();
+    return py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
 }
 
 std::unique_ptr<Result> analyse(const py::object& path, const py::object& voxel, const py::object& budget,
@@ -208,9 +210,9 @@ Inputs: path of an STL, OBJ, PLY or 3MF file; unit_scale from the file's unit
 to mm. Output: (coords float64 (n, 3) mm, triangles int32 (m, 3)), identical
 vertices joined. Raises InputError with the command line's message.)doc");
 
-    m.def("_analyse", &analyse, py::arg("path"), py::arg("voxel"), py::arg("budget"), py::arg("gates"),
-          py::arg("pull"), py::arg("material"), py::arg("injection_time"), py::arg("inch"), py::arg("memory"),
-          py::arg("threads"), py::arg("quiet"));
+    m.def("_analyse", &analyse, py::arg("path"), py::arg("voxel"), py::arg("budget"), py::arg("gates"), py::arg("pull"),
+          py::arg("material"), py::arg("injection_time"), py::arg("inch"), py::arg("memory"), py::arg("threads"),
+          py::arg("quiet"));
 
     py::class_<Result>(m, "Result", R"doc(
 One analysis of a part: the report and every array, as numpy views that share
@@ -219,8 +221,7 @@ arrays taken before keep showing the run they came from.
 )doc")
         .def("report_json", &jsonReport, "Output: the report as the command line's --json writes it.")
         .def_property_readonly(
-            "report",
-            [](Result& r) { return py::module_::import("json").attr("loads")(jsonReport(r)); },
+            "report", [](Result& r) { return py::module_::import("json").attr("loads")(jsonReport(r)); },
             "The report as a dict, with the keys of the command line's JSON.")
         .def("fill", &refill, py::arg("gates") = py::none(), py::arg("pull") = py::none(),
              py::arg("material") = py::none(), py::arg("injection_time") = py::none(),
@@ -231,7 +232,8 @@ for the solver's own start); pull 'x', 'y' or 'z'; material name;
 injection_time s. The part is not read or measured again. Output: self.)doc")
         .def_property_readonly("source", [](Result& r) { return r.snapshot()->source; })
         .def_property_readonly("warnings", [](Result& r) { return r.snapshot()->warnings; })
-        .def_property_readonly("voxel_size", [](Result& r) { return r.snapshot()->part.grid.voxelSize; }, "mm")
+        .def_property_readonly(
+            "voxel_size", [](Result& r) { return r.snapshot()->part.grid.voxelSize; }, "mm")
         .def_property_readonly(
             "origin",
             [](Result& r) {
@@ -254,13 +256,21 @@ injection_time s. The part is not read or measured again. Output: self.)doc")
             },
             "int32 (m, 3): vertex ids per triangle.")
         .def_property_readonly(
-            "voxels", [](Result& r) { const auto s = r.snapshot(); return gridView(s, s->part.voxels); },
+            "voxels",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return gridView(s, s->part.voxels);
+            },
             "uint8 (gridZ, gridY, gridX): 0 outside, 240 surface, 255 interior; id = x + gridX * (y + gridY * z).")
         .def_property_readonly(
-            "thickness", [](Result& r) { const auto s = r.snapshot(); return gridView(s, s->thickness); },
+            "thickness",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return gridView(s, s->thickness);
+            },
             "float32 (gridZ, gridY, gridX): wall thickness per voxel, mm; 0 outside.")
-        .def_property_readonly("nominal_thickness",
-                               [](Result& r) { return static_cast<double>(r.snapshot()->nominalThickness); }, "mm")
+        .def_property_readonly(
+            "nominal_thickness", [](Result& r) { return static_cast<double>(r.snapshot()->nominalThickness); }, "mm")
         .def_property_readonly(
             "thickness_classes",
             [](Result& r) {
@@ -277,32 +287,37 @@ injection_time s. The part is not read or measured again. Output: self.)doc")
         .def_property_readonly(
             "low_draft_triangles",
             [](Result& r) {
-                return perAxis<unsigned int>(r.snapshot(), [](const Results& s, int k) -> const auto& {
-                    return s.lowDraftTriangles[k];
-                });
+                return perAxis<unsigned int>(
+                    r.snapshot(), [](const Results& s, int k) -> const auto& { return s.lowDraftTriangles[k]; });
             },
             "(x, y, z) uint32 arrays: the faces drafted below the threshold per pull axis.")
         .def_property_readonly(
             "low_draft_measures",
             [](Result& r) {
-                return perAxis<float>(r.snapshot(), [](const Results& s, int k) -> const auto& {
-                    return s.lowDraftMeasures[k];
-                });
+                return perAxis<float>(
+                    r.snapshot(), [](const Results& s, int k) -> const auto& { return s.lowDraftMeasures[k]; });
             },
             "(x, y, z) float32 arrays: the draft of each of those faces (sine of its draft angle).")
         .def_property_readonly(
             "undercuts",
             [](Result& r) {
-                return perAxis<unsigned int>(r.snapshot(), [](const Results& s, int k) -> const auto& {
-                    return s.undercuts[k].ids;
-                });
+                return perAxis<unsigned int>(
+                    r.snapshot(), [](const Results& s, int k) -> const auto& { return s.undercuts[k].ids; });
             },
             "(x, y, z) uint32 arrays: undercut voxel ids per pull axis.")
         .def_property_readonly(
-            "knife_edges", [](Result& r) { const auto s = r.snapshot(); return view(s, s->knifeEdges.ids); },
+            "knife_edges",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return view(s, s->knifeEdges.ids);
+            },
             "uint32 voxel ids of the knife edges.")
         .def_property_readonly(
-            "knife_widths", [](Result& r) { const auto s = r.snapshot(); return view(s, s->knifeWidths); },
+            "knife_widths",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return view(s, s->knifeWidths);
+            },
             "float32 gap width per knife-edge voxel, mm.")
         .def_property_readonly(
             "gate_voxels",
@@ -321,19 +336,39 @@ injection_time s. The part is not read or measured again. Output: self.)doc")
             },
             "float64 (s, 5): the strip's segments, columns thickness, length, width, area, cost.")
         .def_property_readonly(
-            "fill_order", [](Result& r) { const auto s = r.snapshot(); return view(s, s->fillOrder); },
+            "fill_order",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return view(s, s->fillOrder);
+            },
             "uint32 voxel ids in the order the melt front reaches them.")
         .def_property_readonly(
-            "fill_cost", [](Result& r) { const auto s = r.snapshot(); return view(s, s->fillCost); },
+            "fill_cost",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return view(s, s->fillCost);
+            },
             "float32 fill cost of each voxel of fill_order.")
         .def_property_readonly(
-            "flow_resistance", [](Result& r) { const auto s = r.snapshot(); return view(s, s->flowResistance); },
+            "flow_resistance",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return view(s, s->flowResistance);
+            },
             "float32 flow resistance of each voxel of fill_order.")
         .def_property_readonly(
-            "weld_ids", [](Result& r) { const auto s = r.snapshot(); return view(s, s->weldIds); },
+            "weld_ids",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return view(s, s->weldIds);
+            },
             "uint32 voxel ids on weld lines.")
         .def_property_readonly(
-            "weld_scores", [](Result& r) { const auto s = r.snapshot(); return view(s, s->weldScores); },
+            "weld_scores",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return view(s, s->weldScores);
+            },
             "float32 score of each weld-line voxel.");
 }
 
