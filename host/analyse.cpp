@@ -9,6 +9,7 @@
 #include "VelidorInteractiveSolver.h"
 #include "extent.h"
 #include "fill_run.h"
+#include "gates.h"
 #include "materials.h"
 #include "text_format.h"
 #include "read_part.h"
@@ -91,6 +92,7 @@ Results analysePart(const Options& options, Progress& progress) {
         throw InputError(r.source + ": not a closed surface: it encloses no volume at " +
                          format("%g mm voxels", plan.voxelSize));
     const GridPlan& g = r.part.grid;
+    snapGates(options.gates, r.part);  // a gate off the part is refused before the long steps
     r.voxelVolume = r.part.partVoxelCount * g.voxelSize * g.voxelSize * g.voxelSize;
     for (int axis = 0; axis < 3; ++axis) {
         const int u = (axis + 1) % 3, w = (axis + 2) % 3;

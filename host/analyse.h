@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bodies.h"
 #include "extent.h"
 #include "mesh_topology.h"
 #include "options.h"
@@ -73,7 +74,9 @@ struct Results {
     double freezeOffC = 0.0;
     double injectionTime = 0.0;
     int pullAxis = 2;
-    std::vector<std::array<unsigned int, 3>> gateVoxels;  // gates as handed to the solver
+    std::vector<std::array<unsigned int, 3>> gateVoxels;  // gates as handed to the solver, or the solver's own
+    bool gateChosenBySolver = false;          // no gate given: gateVoxels holds the first voxel filled
+    std::vector<Body> bodies;                 // separate pieces of the part, largest first
     bool fillBuilt = false;
     std::vector<Segment> segments;
     std::vector<unsigned int> fillOrder;      // voxel ids reached, in fill order

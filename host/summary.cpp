@@ -100,7 +100,15 @@ void printSummary(std::ostream& out, const Results& r) {
     for (const auto& gate : r.gateVoxels) {
         const unsigned int id = gate[0] + g.gridX * (gate[1] + static_cast<unsigned int>(g.gridY) * gate[2]);
         voxelCentre(g, id, p);
-        out << line("  gate at (%.2f, %.2f, %.2f) mm\n", p[0], p[1], p[2]);
+        out << line("  gate at (%.2f, %.2f, %.2f) mm%s\n", p[0], p[1], p[2],
+                    r.gateChosenBySolver ? ", chosen by the solver (no --gate given)" : "");
+    }
+    if (r.bodies.size() > 1) {
+        out << line("  %zu separate bodies:\n", r.bodies.size());
+        for (std::size_t k = 0; k < r.bodies.size(); ++k)
+            out << line("    body %zu: %lld voxels, %s, %s\n", k + 1, r.bodies[k].voxels,
+                        r.bodies[k].voxelsReached > 0 ? "reached" : "not reached by any gate",
+                        extentText(r.bodies[k].extent).c_str());
     }
     if (r.fillBuilt)
         out << line("  strip %zu segments, length %.2f mm, %zu voxels reached\n", r.segments.size(), r.stripLength,
@@ -239,6 +247,17 @@ void writeJson(std::ostream& out, const Results& r) {
         const unsigned int id = gate[0] + g.gridX * (gate[1] + static_cast<unsigned int>(g.gridY) * gate[2]);
         voxelCentre(g, id, p);
         json.point(nullptr, p);
+    }
+    json.endArray();
+    json.value("gateChosenBySolver", r.gateChosenBySolver);
+    json.beginArray("bodies");
+    for (const Body& body : r.bodies) {
+        json.beginObject();
+        json.value("voxels", body.voxels);
+        json.value("voxelsReached", body.voxelsReached);
+        json.value("reached", body.voxelsReached > 0);
+        writeExtent(json, "extent", body.extent);
+        json.endObject();
     }
     json.endArray();
     json.value("built", r.fillBuilt);

@@ -51,21 +51,46 @@ TEST(AnalysePart, PlateWithRibGetsTheMedianAsNominalAndConsistentFigures) {
     EXPECT_TRUE(otherWarnings(r).empty()) << otherWarnings(r).front();
 }
 
-TEST(AnalysePart, GatesSnapToThePartAndStrayGatesAreReported) {
+TEST(AnalysePart, GatesSnapToThePartAndRepeatedOnesCountOnce) {
     const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 2};
-    const Results r = run(boxMesh(lo, hi), 0.25, {{5.0, 5.0, 2.2}, {50.0, 50.0, 50.0}});
+    const Results r = run(boxMesh(lo, hi), 0.25, {{5.1, 5.1, 2.2}, {5.1, 5.1, 2.2}, {5.2, 5.2, 2.1}});
     ASSERT_EQ(r.gateVoxels.size(), 1u);
+    EXPECT_FALSE(r.gateChosenBySolver);
     const auto& gate = r.gateVoxels[0];
     const GridPlan& g = r.part.grid;
     EXPECT_NE(r.part.voxels[gate[0] + g.gridX * (gate[1] + static_cast<std::size_t>(g.gridY) * gate[2])], kOutsideByte);
     EXPECT_NEAR(g.origin[2] + (gate[2] + 0.5) * g.voxelSize, 1.875, 1e-9);  // top layer under the point
-    const std::vector<std::string> warnings = otherWarnings(r);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("gate at 50,50,50 mm is not on the part"), std::string::npos) << warnings[0];
+    EXPECT_TRUE(otherWarnings(r).empty());
     if (!r.fillBuilt) GTEST_SKIP() << "the fill solver returns no result yet";
     EXPECT_EQ(r.fillOrder.size(), static_cast<std::size_t>(r.part.partVoxelCount));
     EXPECT_EQ(r.fillOrder.front(), gate[0] + g.gridX * (gate[1] + static_cast<unsigned>(g.gridY) * gate[2]));
     EXPECT_FALSE(r.segments.empty());
+}
+
+TEST(AnalysePart, GateOffThePartIsRefusedWithTheNearestPoint) {
+    const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 2};
+    try {
+        run(boxMesh(lo, hi), 0.25, {{5.0, 5.0, 2.2}, {5.0, 5.0, 3.0}});
+        FAIL() << "a gate 1 mm above the part was taken";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("gate at 5,5,3 mm is not on the part: the nearest point of the part is "
+                                             "(5.000, 5.000, 2.000) mm, 1 mm away"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(AnalysePart, WithoutAGateTheSolversFirstVoxelIsTheGate) {
+    const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 2};
+    const Results r = run(boxMesh(lo, hi), 0.25);
+    if (!r.fillBuilt) GTEST_SKIP() << "the fill solver returns no result yet";
+    ASSERT_EQ(r.gateVoxels.size(), 1u);
+    EXPECT_TRUE(r.gateChosenBySolver);
+    const GridPlan& g = r.part.grid;
+    const auto& gate = r.gateVoxels[0];
+    EXPECT_EQ(r.fillOrder.front(), g.id(gate[0], gate[1], gate[2]));
+    ASSERT_EQ(r.bodies.size(), 1u);
+    EXPECT_EQ(r.bodies[0].voxelsReached, r.part.partVoxelCount);
 }
 
 // A cup open at the top (12 x 12 x 10 mm, walls and floor 2 mm) and the same
