@@ -28,6 +28,15 @@ struct WeldRegion {
     Extent extent;
 };
 
+// A weld or meld line on the part's surface: where fronts from different directions meet.
+struct WeldLine {
+    int voxelCount = 0;          // surface voxels on the line
+    double length = 0.0;         // longest side of its extent, mm
+    double meetingAngle = 0.0;   // median over its voxels, degrees: 180 head on
+    bool weld = false;           // meetingAngle at least kWeldAngleDegrees; otherwise a meld line
+    Extent extent;
+};
+
 struct Segment {
     double thickness, length, width, area, cost;
 };
@@ -88,6 +97,7 @@ struct Results {
     std::vector<unsigned int> weldIds;
     std::vector<float> weldScores;
     std::vector<WeldRegion> weldRegions;      // largest first
+    std::vector<WeldLine> weldLines;          // longest first
 
     std::vector<std::pair<std::string, double>> steps;  // seconds per step
     std::vector<std::string> warnings;

@@ -97,6 +97,7 @@ void runWeldLines(Results& r) {
     }
     api::ReleseWeldLines(weld);
     findWeldRegions(r);
+    findWeldLines(r);
 }
 
 }  // namespace
@@ -117,6 +118,7 @@ void runFillAndWeldLines(Results& r, const Options& options, Progress& progress)
     r.weldIds.clear();
     r.weldScores.clear();
     r.weldRegions.clear();
+    r.weldLines.clear();
     progress.begin("fill");
     runFill(r, options, *resin, progress);
     r.bodies = findBodies(r.part, r.fillOrder);

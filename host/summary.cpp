@@ -7,6 +7,7 @@
 #include <string>
 
 #include "json_writer.h"
+#include "weld_regions.h"
 
 namespace velidor::host {
 
@@ -116,10 +117,16 @@ void printSummary(std::ostream& out, const Results& r) {
     else
         out << "  no strip: the fill solver gave no result\n";
 
-    out << line("Weld lines: %zu voxels in %zu regions\n", r.weldIds.size(), r.weldRegions.size());
-    for (std::size_t k = 0; k < r.weldRegions.size() && k < kListedFindings; ++k)
-        out << line("  %6d voxels, score up to %.3f, %s\n", r.weldRegions[k].voxelCount,
-                    static_cast<double>(r.weldRegions[k].maxScore), extentText(r.weldRegions[k].extent).c_str());
+    std::size_t welds = 0;
+    for (const WeldLine& w : r.weldLines) welds += w.weld;
+    out << line("Weld lines: %zu weld and %zu meld lines on the surface where fronts meet at %g degrees or more "
+                "(weld from %g), at least %d voxels long\n",
+                welds, r.weldLines.size() - welds, kMinMeetingAngleDegrees, kWeldAngleDegrees, kMinLineSpanVoxels);
+    for (std::size_t k = 0; k < r.weldLines.size() && k < kListedFindings; ++k)
+        out << line("  %s line %.2f mm long, fronts meet at %.0f degrees, %s\n", r.weldLines[k].weld ? "weld" : "meld",
+                    r.weldLines[k].length, r.weldLines[k].meetingAngle, extentText(r.weldLines[k].extent).c_str());
+    out << line("  (the solver's raw weld voxels: %zu in %zu regions, all in part.vti)\n", r.weldIds.size(),
+                r.weldRegions.size());
 
     if (!r.warnings.empty()) {
         out << "Warnings:\n";
@@ -274,6 +281,20 @@ void writeJson(std::ostream& out, const Results& r) {
         json.value("voxels", region.voxelCount);
         json.value("maxScore", static_cast<double>(region.maxScore));
         writeExtent(json, "extent", region.extent);
+        json.endObject();
+    }
+    json.endArray();
+    json.value("minMeetingAngleDegrees", kMinMeetingAngleDegrees);
+    json.value("weldAngleDegrees", kWeldAngleDegrees);
+    json.value("minLineLength", kMinLineSpanVoxels * g.voxelSize);
+    json.beginArray("lines");
+    for (const WeldLine& w : r.weldLines) {
+        json.beginObject();
+        json.value("kind", w.weld ? "weld" : "meld");
+        json.value("meetingAngleDegrees", w.meetingAngle);
+        json.value("length", w.length);
+        json.value("voxels", w.voxelCount);
+        writeExtent(json, "extent", w.extent);
         json.endObject();
     }
     json.endArray();

@@ -81,3 +81,15 @@ def plate_with_hole():
 def slotted_block(split=1):
     """A 10 x 8 x 6 mm block with a slot 0.5 mm wide and 4 mm deep from its top, across y at x 4.75 to 5.25."""
     return lattice_solid([[0, 4.75, 5.25, 10], [0, 8], [0, 2, 6]], lambda i, j, k: not (i == 1 and k == 1), split)
+
+
+def disk(radius, height, sides=64):
+    """A convex prism on a regular polygon of `sides` corners around the z axis, from z 0 to height."""
+    import math
+    ring = [(radius * math.cos(2 * math.pi * k / sides), radius * math.sin(2 * math.pi * k / sides)) for k in range(sides)]
+    triangles = []
+    for k in range(sides):
+        (x0, y0), (x1, y1) = ring[k], ring[(k + 1) % sides]
+        triangles += [((0, 0, 0), (x1, y1, 0), (x0, y0, 0)), ((0, 0, height), (x0, y0, height), (x1, y1, height)),
+                      ((x0, y0, 0), (x1, y1, 0), (x1, y1, height)), ((x0, y0, 0), (x1, y1, height), (x0, y0, height))]
+    return triangles
