@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const std::exception& e) {
-        std::cerr << "velidor: " << e.what() << "\n" << usageText();
+        std::cerr << "velidor: " << e.what() << "\nsee velidor --help\n";
         return kInputFailure;
     }
     try {
