@@ -74,7 +74,10 @@ struct Results {
     std::array<double, 3> undercutPercent{};
 
     // Knife edges.
-    double knifeThreshold = 0.0;
+    double knifeThreshold = 0.0;              // mm
+    bool knifeDefaultThreshold = true;        // no --knife given
+    double knifeStepLength = 0.0;             // mm, the width of one probe step
+    long long knifeDroppedNoGap = 0;          // probe hits that crossed no empty voxel, not reported
     VoxelList knifeEdges;
     std::vector<float> knifeWidths;
 

@@ -89,8 +89,9 @@ void printSummary(std::ostream& out, const Results& r) {
         out << line("  pull %c %10zu  %6.2f %%  %s\n", "xyz"[axis], r.undercuts[axis].ids.size(),
                     r.undercutPercent[axis], extentText(r.undercuts[axis].extent).c_str());
 
-    out << line("Knife edges (gap closing within %g mm): %zu voxels  %s\n", r.knifeThreshold, r.knifeEdges.ids.size(),
-                extentText(r.knifeEdges.extent).c_str());
+    out << line("Knife edges (faces facing each other across a gap of at most %g mm%s): %zu voxels  %s\n",
+                r.knifeThreshold, r.knifeDefaultThreshold ? ", the default; --knife MM sets it" : "",
+                r.knifeEdges.ids.size(), extentText(r.knifeEdges.extent).c_str());
     for (const std::size_t k : narrowestKnives(r)) {
         voxelCentre(g, r.knifeEdges.ids[k], p);
         out << line("  width %.3f mm at (%.2f, %.2f, %.2f) mm\n", r.knifeWidths[k], p[0], p[1], p[2]);
@@ -232,6 +233,10 @@ void writeJson(std::ostream& out, const Results& r) {
     json.beginObject("knifeEdges");
     json.value("threshold", r.knifeThreshold);
     json.value("voxels", static_cast<long long>(r.knifeEdges.ids.size()));
+    json.value("defaultThreshold", r.knifeDefaultThreshold);
+    json.value("probedFrom", "voxel surface");
+    json.value("stepLength", r.knifeStepLength);
+    json.value("droppedWithoutGap", r.knifeDroppedNoGap);
     writeExtent(json, "extent", r.knifeEdges.extent);
     json.beginArray("narrowest");
     for (const std::size_t k : narrowestKnives(r)) {

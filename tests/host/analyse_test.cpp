@@ -118,20 +118,38 @@ TEST(AnalysePart, CupLipIsTheUndercutAlongThePull) {
     EXPECT_GT(lip.undercutPercent[2], plain.undercutPercent[2]);
 }
 
-// Two blocks 0.25 mm apart: a slot of about one voxel, below the knife-edge
-// threshold of two voxels.
-TEST(AnalysePart, SlotNarrowerThanTwoVoxelsIsAKnifeEdge) {
-    CellShape shape(41, 20, 20, 0.25);
-    shape.box(0, 0, 0, 41, 20, 4).box(0, 0, 4, 20, 20, 20).box(21, 0, 4, 41, 20, 20);
-    const Results r = run(shape.mesh(), 0.2);
-    if (r.knifeEdges.ids.empty()) GTEST_SKIP() << "the knife-edge inspection reports nothing yet";
+// Two blocks 0.5 mm apart on a common base: the slot's walls are knife edges
+// with a gap of 0.5 mm, found to within half a probe step; the floor of the
+// slot, whose probes run out of the open top, and the outer faces are not.
+TEST(AnalysePart, SlotWallsAreKnifeEdgesWithTheSlotsWidth) {
+    CellShape shape(42, 20, 20, 0.25);
+    shape.box(0, 0, 0, 42, 20, 4).box(0, 0, 4, 20, 20, 20).box(22, 0, 4, 42, 20, 20);
+    ScratchDir dir;
+    writeBinaryStl(dir.file("part.stl"), shape.mesh());
+    Options options;
+    options.input = dir.file("part.stl");
+    options.voxelSize = 0.1;
+    options.knifeMm = 0.75;
+    Progress progress(true);
+    const Results r = analysePart(options, progress);
+    EXPECT_EQ(r.knifeThreshold, 0.75);
+    EXPECT_FALSE(r.knifeDefaultThreshold);
+    ASSERT_FALSE(r.knifeEdges.ids.empty());
     const GridPlan& g = r.part.grid;
+    std::size_t walls = 0;
     for (std::size_t k = 0; k < r.knifeEdges.ids.size(); ++k) {
         double p[3];
         voxelCentre(g, r.knifeEdges.ids[k], p);
-        EXPECT_NEAR(p[0], 5.125, 3 * g.voxelSize) << "knife edge away from the slot";
-        EXPECT_LE(r.knifeWidths[k], r.knifeThreshold + 1e-9);
+        EXPECT_NEAR(p[0], 5.25, 0.25 + g.voxelSize) << "knife edge away from the slot";
+        EXPECT_GT(p[2], 1.0 - g.voxelSize) << "knife edge below the slot's floor";
+        EXPECT_LE(r.knifeWidths[k], r.knifeThreshold);
+        if (std::fabs(std::fabs(p[0] - 5.25) - 0.25 - 0.5 * g.voxelSize) < 1e-9) {
+            ++walls;
+            EXPECT_NEAR(r.knifeWidths[k], 0.5, 0.5 * r.knifeStepLength + 1e-6);
+        }
     }
+    // Both walls, 5 mm wide and 4 mm high, are found voxel by voxel.
+    EXPECT_GE(walls, static_cast<std::size_t>(2 * 50 * 40 * 0.9));
 }
 
 TEST(AnalysePart, PartThatEnclosesNothingIsRefused) {
