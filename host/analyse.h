@@ -35,6 +35,7 @@ struct WeldLine {
     double meetingAngle = 0.0;   // median over its voxels, degrees: 180 head on
     bool weld = false;           // meetingAngle at least kWeldAngleDegrees; otherwise a meld line
     Extent extent;
+    std::vector<unsigned int> ids;  // its voxels next to the surface layer
 };
 
 struct Segment {

@@ -143,6 +143,7 @@ void findWeldLines(Results& r) {
             // The line is what shows on the surface; voxels deeper in only join its pieces.
             if (touchesSurface(r.part, id)) {
                 ++line.voxelCount;
+                line.ids.push_back(id);
                 angles.push_back(angle[id]);
                 const std::array<double, 3> p = g.centre(id);
                 grow(line.extent, p.data(), 0.5 * g.voxelSize);
