@@ -94,7 +94,11 @@ public:
             }
     }
 
-    PartView take() { return std::move(view_); }
+    PartView take() {
+        view_.depth = std::move(depth_);
+        view_.toViewer = w_;
+        return std::move(view_);
+    }
 
 private:
     int side_;

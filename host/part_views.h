@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "analyse.h"
 #include "png_maps.h"
@@ -17,6 +18,17 @@ struct PartView {
     double pixelsPerMm = 0.0;    // the picture's scale (orthographic)
     std::array<double, 3> right{}, up{};  // unit directions of the picture's x and -y
     double originX = 0.0, originY = 0.0;  // pixel of the point (0, 0, 0) mm
+    std::vector<double> depth;            // per pixel, nearest surface toward the viewer (-inf: none), mm
+    std::array<double, 3> toViewer{};     // unit
+    // Inputs: a point and a tolerance, mm. Output: whether the point lies in
+    // the picture and no surface stands in front of it by more than tolerance.
+    bool visible(const std::array<double, 3>& p, double tolerance) const {
+        const std::array<double, 2> px = pixel(p);
+        const int x = static_cast<int>(px[0]), y = static_cast<int>(px[1]);
+        if (!(px[0] >= 0 && px[1] >= 0 && x < image.width && y < image.height)) return false;
+        const double d = p[0] * toViewer[0] + p[1] * toViewer[1] + p[2] * toViewer[2];
+        return depth[x + static_cast<std::size_t>(image.width) * y] <= d + tolerance;
+    }
     // Input: a point, mm. Output: its pixel x, y in the picture.
     std::array<double, 2> pixel(const std::array<double, 3>& p) const {
         return {originX + (p[0] * right[0] + p[1] * right[1] + p[2] * right[2]) * pixelsPerMm,

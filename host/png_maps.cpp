@@ -181,8 +181,6 @@ PartView placeView(Canvas& c, const MapFrame& f, int k, PartView view) {
         setPixel(c.img, x0 + side - 1, y0 + d, {210, 210, 210});
     }
     scaleBar(c, x0 + 8, y0 + side - 10, view.pixelsPerMm, side / 3);
-    view.originX += x0;
-    view.originY += y0;
     return view;
 }
 
@@ -273,7 +271,9 @@ Image fillMap(const Results& r, Projection& p) {
     std::vector<float> rank(r.part.voxels.size(), -1.0f);
     for (std::size_t k = 0; k < n; ++k)
         if (r.fillOrder[k] < rank.size()) rank[r.fillOrder[k]] = n > 1 ? static_cast<float>(k) / (n - 1) : 0.0f;
-    const std::vector<unsigned char> weld = columnMarks(r, f, r.weldIds);
+    std::vector<unsigned int> lineIds;
+    for (const WeldLine& line : r.weldLines) lineIds.insert(lineIds.end(), line.ids.begin(), line.ids.end());
+    const std::vector<unsigned char> weld = columnMarks(r, f, lineIds);
     paintCells(c.img, f, [&](int rr, int u, bool& paint) {
         const unsigned int id = p.cell(rr, u);
         paint = id != kNone;
@@ -298,9 +298,11 @@ Image fillMap(const Results& r, Projection& p) {
     for (const auto& gate : r.gateVoxels) {
         gateMarker(c.img, f.pixelX(static_cast<int>(gate[f.right])), f.pixelY(static_cast<int>(gate[f.up])));
         const std::array<double, 3> at = g.centre(g.id(gate[0], gate[1], gate[2]));
-        for (const PartView& view : views) {
-            const std::array<double, 2> px = view.pixel(at);
-            gateMarker(c.img, static_cast<int>(std::lround(px[0])), static_cast<int>(std::lround(px[1])));
+        for (int k = 0; k < 2; ++k) {
+            if (!views[k].visible(at, 2.0 * g.voxelSize)) continue;
+            const std::array<double, 2> px = views[k].pixel(at);
+            gateMarker(c.img, viewLeft(f, k) + static_cast<int>(std::lround(px[0])),
+                       f.top + static_cast<int>(std::lround(px[1])));
         }
     }
     const int y = c.img.height - kLegendBand + 8;
@@ -311,7 +313,7 @@ Image fillMap(const Results& r, Projection& p) {
     colourBar(c, kMargin, y, 200, viridis, "first", "last");
     drawText(c, kMargin + 210, y - 1, "order in which the melt reaches each voxel");
     int x = kMargin;
-    swatch(c, x, y + 34, kWeldColour, "weld voxels (projection), weld and meld lines (3D)");
+    swatch(c, x, y + 34, kWeldColour, "weld and meld lines (raw weld voxels: part.vti)");
     swatch(c, x, y + 34, kGateColour, r.gateChosenBySolver ? "gate (+), chosen by the solver" : "gate (+)");
     projectionScaleBar(c, f, g);
     return finish(c);

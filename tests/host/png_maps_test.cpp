@@ -22,7 +22,7 @@ unsigned int voxelAt(const Results& r, double x, double y, double z) {
 }
 
 // A box 2..8 x 3..6 x 1..3 mm with a made-up fill (voxels in id order), one
-// weld voxel and one gate on its top, so the maps can be checked without
+// weld voxel on a weld line and one gate on its top, so the maps can be checked without
 // depending on the solver.
 Results boxResults() {
     Results r;
@@ -45,6 +45,9 @@ Results boxResults() {
     const unsigned int weld = voxelAt(r, 6.1, 4.6, 2.9);
     r.weldIds = {weld};
     r.weldScores = {1.5f};
+    WeldLine line;
+    line.ids = {weld};
+    r.weldLines = {line};
     const unsigned int gate = voxelAt(r, 3.1, 3.6, 2.9);
     r.gateVoxels = {{gate % g.gridX, (gate / g.gridX) % g.gridY, gate / (g.gridX * g.gridY)}};
     return r;
