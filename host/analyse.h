@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bodies.h"
+#include "estimates.h"
 #include "extent.h"
 #include "mesh_topology.h"
 #include "options.h"
@@ -102,6 +103,9 @@ struct Results {
     std::vector<float> weldScores;
     std::vector<WeldRegion> weldRegions;      // largest first
     std::vector<WeldLine> weldLines;          // longest first
+
+    // Shot, clamp force, cooling, air traps and sink risks; follow every fill run.
+    Estimates estimates;
 
     std::vector<std::pair<std::string, double>> steps;  // seconds per step
     std::vector<std::string> warnings;

@@ -8,6 +8,7 @@
 
 #include "VelidorInteractiveSolver.h"
 #include "bodies.h"
+#include "compute_estimates.h"
 #include "gates.h"
 #include "materials.h"
 #include "text_format.h"
@@ -134,6 +135,11 @@ void runFillAndWeldLines(Results& r, const Options& options, Progress& progress)
                              static_cast<double>(r.part.partVoxelCount)));
     progress.begin("weld lines");
     runWeldLines(r);
+    progress.begin("estimates");
+    EstimateSettings settings;
+    settings.cavityPressureMPa = options.cavityPressureMPa;
+    settings.ribFraction = options.ribFraction;
+    r.estimates = computeEstimates(r, resin->name, settings);
     progress.end();
 }
 

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <string>
 
+#include "estimates_report.h"
 #include "json_writer.h"
 #include "weld_regions.h"
 
@@ -128,6 +129,8 @@ void printSummary(std::ostream& out, const Results& r) {
                     r.weldLines[k].length, r.weldLines[k].meetingAngle, extentText(r.weldLines[k].extent).c_str());
     out << line("  (the solver's raw weld voxels: %zu in %zu regions, all in part.vti)\n", r.weldIds.size(),
                 r.weldRegions.size());
+
+    printEstimates(out, r);
 
     if (!r.warnings.empty()) {
         out << "Warnings:\n";
@@ -304,6 +307,8 @@ void writeJson(std::ostream& out, const Results& r) {
     }
     json.endArray();
     json.endObject();
+
+    writeEstimatesJson(json, r);
 
     json.beginArray("warnings");
     for (const std::string& w : r.warnings) json.value(nullptr, w);
