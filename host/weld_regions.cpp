@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "extent.h"
 
@@ -120,14 +122,18 @@ void findWeldLines(Results& r) {
         if (r.fillOrder[k] < cost.size()) cost[r.fillOrder[k]] = r.fillCost[k];
     // 1: a surface weld voxel where fronts meet at an angle; 2: taken into a line.
     std::vector<unsigned char> mark(g.voxelCount(), 0);
-    std::vector<float> angle(g.voxelCount(), 0.0f);
+    std::vector<std::pair<unsigned int, float>> angle;  // by voxel id, for the weld voxels kept
     for (const unsigned int id : r.weldIds) {
-        if (id >= mark.size() || !std::isfinite(cost[id])) continue;
+        if (id >= mark.size() || mark[id] != 0 || !std::isfinite(cost[id])) continue;
         const double a = meetingAngle(r.part, cost, id);
         if (a < kMinMeetingAngleDegrees) continue;
         mark[id] = 1;
-        angle[id] = static_cast<float>(a);
+        angle.emplace_back(id, static_cast<float>(a));
     }
+    std::sort(angle.begin(), angle.end());
+    auto angleOf = [&](unsigned int id) {
+        return std::lower_bound(angle.begin(), angle.end(), std::make_pair(id, -1.0f))->second;
+    };
     const long gx = g.gridX, gy = g.gridY, gz = g.gridZ;
     std::vector<unsigned int> stack;
     std::vector<float> angles;
@@ -144,7 +150,7 @@ void findWeldLines(Results& r) {
             if (touchesSurface(r.part, id)) {
                 ++line.voxelCount;
                 line.ids.push_back(id);
-                angles.push_back(angle[id]);
+                angles.push_back(angleOf(id));
                 const std::array<double, 3> p = g.centre(id);
                 grow(line.extent, p.data(), 0.5 * g.voxelSize);
             }
