@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
+#include <utility>
 
 #include "VelidorInteractiveSolver.h"
 
@@ -61,7 +63,7 @@ KnifeEdges findKnifeEdges(const VoxelPart& part, double threshold) {
     result.stepLength = knifeStepLength(g.voxelSize, marchThreshold);
     const double setback = knifeSetback(g.voxelSize, result.stepLength);
     // Narrowest gap per voxel over the six face directions, each probed in a run of its own.
-    std::vector<float> narrowest(g.voxelCount(), -1.0f);
+    std::unordered_map<unsigned int, float> narrowest;  // knife edges are few: by voxel id
     int gridSize[3] = {g.gridX, g.gridY, g.gridZ};
     double origin[3] = {g.origin[0], g.origin[1], g.origin[2]};
     std::vector<unsigned char> voxels = part.voxels;
@@ -79,7 +81,7 @@ KnifeEdges findKnifeEdges(const VoxelPart& part, double threshold) {
             if (!ids.empty()) api::GetKnifeEdgeValues(inspectors, widths.data());
             api::ReleaseMouldingInspectors(inspectors);
             for (std::size_t k = 0; k < ids.size(); ++k) {
-                if (ids[k] >= narrowest.size()) continue;
+                if (ids[k] >= g.voxelCount()) continue;
                 // One step is a hit in the voxel next door: no empty voxel was crossed.
                 if (widths[k] <= result.stepLength * (1.0 + 1e-6)) {
                     ++result.droppedNoGap;
@@ -89,15 +91,16 @@ KnifeEdges findKnifeEdges(const VoxelPart& part, double threshold) {
                 // empty position and the hit, (gaps + 2) steps from the start: take the middle.
                 const double gap = static_cast<double>(widths[k]) + 0.5 * result.stepLength - setback;
                 if (gap > threshold) continue;
-                float& w = narrowest[ids[k]];
-                if (w < 0.0f || gap < w) w = static_cast<float>(gap);
+                const auto [at, added] = narrowest.emplace(ids[k], static_cast<float>(gap));
+                if (!added && gap < at->second) at->second = static_cast<float>(gap);
             }
         }
-    for (std::size_t id = 0; id < narrowest.size(); ++id)
-        if (narrowest[id] >= 0.0f) {
-            result.ids.push_back(static_cast<unsigned int>(id));
-            result.widths.push_back(narrowest[id]);
-        }
+    std::vector<std::pair<unsigned int, float>> found(narrowest.begin(), narrowest.end());
+    std::sort(found.begin(), found.end());
+    for (const auto& [id, width] : found) {
+        result.ids.push_back(id);
+        result.widths.push_back(width);
+    }
     return result;
 }
 

@@ -62,7 +62,7 @@ public:
 
     // Draws triangle a, b, c (mm) lit by its normal.
     void triangle(const Vec& a, const Vec& b, const Vec& c, const Vec& normal, const Colour& colour) {
-        const double light = 0.35 + 0.65 * std::max(0.0, dot(unit(normal), light_));
+        const double light = 0.45 + 0.55 * std::max(0.0, dot(unit(normal), light_));
         Colour shaded;
         for (int k = 0; k < 3; ++k) shaded[k] = static_cast<unsigned char>(std::lround(colour[k] * light));
         const Vec* v[3] = {&a, &b, &c};
