@@ -2,6 +2,9 @@
 low-level analyses on numpy arrays."""
 import concurrent.futures
 import gc
+import json
+import os
+import subprocess
 
 import numpy as np
 import pytest
@@ -95,6 +98,23 @@ def test_fill_again_for_new_gates_without_reading_the_part(parts, tmp_path):
     result.fill(gates=[])
     assert result.report["fill"]["gates"] == []
     assert result.voxels.__array_interface__["data"][0] == voxels_copied
+
+
+def test_gate_suggestion_equals_the_command_lines(parts, tmp_path):
+    result = velidor.analyse(parts["box"], voxel=0.25, gates=[(0.5, 0.5, 0.5)])
+    order = np.array(result.fill_order)
+    suggestion = result.suggest_gates(count=2, candidates=6)
+    assert np.array_equal(result.fill_order, order), "the result keeps its own fill"
+    out = str(tmp_path / "gates.json")
+    status = subprocess.run([os.environ["VELIDOR_PROGRAM"], "suggest-gates", parts["box"], "--voxel", "0.25",
+                             "--count", "2", "--candidates", "6", "--quiet", "--json", out],
+                            capture_output=True, timeout=120).returncode
+    assert status == 0
+    with open(out) as f:
+        assert suggestion == json.load(f)
+    assert len(suggestion["gates"]) == 2 and suggestion["gates"][0]["score"] >= suggestion["gates"][1]["score"]
+    with pytest.raises(velidor.OptionError, match="count must be from 1 to 100"):
+        result.suggest_gates(count=0)
 
 
 # (keyword arguments, the command line's words, part, raised as OptionError) whose refusals must read the same.
