@@ -12,6 +12,8 @@
 #include "analyse.h"
 #include "bindings.h"
 #include "fill_run.h"
+#include "gate_suggestion.h"
+#include "gate_suggestion_report.h"
 #include "numpy_arrays.h"
 #include "options.h"
 #include "read_part.h"
@@ -112,6 +114,19 @@ public:
         results_ = std::move(next);
     }
 
+    // Output: the gate suggestion as the command line's suggest-gates --json
+    // writes it. Runs on a copy, so this result keeps its own fill.
+    std::string suggestGatesJson(const host::GateSuggestionSettings& settings) {
+        auto lock = lockWithoutGil(mutex_);
+        py::gil_scoped_release release;
+        Results copy = *results_;
+        host::Progress progress = host::Progress::silent();
+        const host::GateSuggestion suggestion = host::suggestGates(copy, options_, settings, progress);
+        std::ostringstream out;
+        host::writeGateSuggestionJson(out, copy.source, suggestion);
+        return out.str();
+    }
+
 private:
     std::mutex mutex_;
     std::shared_ptr<Results> results_;
@@ -189,6 +204,17 @@ Result& refill(Result& result, const py::object& gates, const py::object& pull, 
     return result;
 }
 
+py::object suggestGates(Result& result, long count, long candidates) {
+    host::GateSuggestionSettings settings;
+    try {
+        settings.count = host::wholeNumber("count", std::to_string(count), 1, 100);
+        settings.candidates = host::wholeNumber("candidates", std::to_string(candidates), 1, 1000);
+    } catch (const std::invalid_argument& e) {
+        throw OptionError(e.what());
+    }
+    return py::module_::import("json").attr("loads")(result.suggestGatesJson(settings));
+}
+
 py::tuple readPart(const py::object& path, double unitScale) {
     const std::string file = pathText(path);
     host::PartMesh mesh;
@@ -230,6 +256,14 @@ arrays taken before keep showing the run they came from.
 Inputs (None keeps the current value): gates, a sequence of (x, y, z) mm ([]
 for the solver's own start); pull 'x', 'y' or 'z'; material name;
 injection_time s. The part is not read or measured again. Output: self.)doc")
+        .def("suggest_gates", &suggestGates, py::arg("count") = 3, py::arg("candidates") = 32,
+             R"doc(Suggests gate positions as velidor suggest-gates does.
+
+Inputs: count, gates listed (1..100); candidates, points screened (1..1000).
+Output: a dict with the keys of the command line's suggest-gates JSON:
+"gates" (best first, each with "position" mm, "score", "maxFillCost",
+"weldRegions", "reason", ...), "screened", "screeningVoxelSize", "voxelSize".
+This result's own fill is left as it is.)doc")
         .def_property_readonly("source", [](Result& r) { return r.snapshot()->source; })
         .def_property_readonly("warnings", [](Result& r) { return r.snapshot()->warnings; })
         .def_property_readonly(
