@@ -38,6 +38,7 @@ class ServerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.viewer = Viewer(PROGRAM)
+        cls.initial_fill = cls.viewer.json("GET", "/api/report")[1]["fill"]
 
     @classmethod
     def tearDownClass(cls):
@@ -123,13 +124,16 @@ class ServerTest(unittest.TestCase):
                 _, report = v.json("GET", "/api/report")
                 self.assertEqual(report["fill"], answer["fill"])
                 self.assertEqual(report["weldLines"], answer["weldLines"])
-        # Fields left out keep what is shown; an empty list hands the gates back to the solver.
+        # Fields left out keep what is shown; an empty list hands the gates back to the solver,
+        # which chooses as it did for the command line's run.
         status, answer = v.json("POST", "/api/fill", json.dumps({"pull": "x", "injectionTime": 2.5}))
         self.assertEqual((answer["fill"]["material"], answer["fill"]["projectionAxis"]), ("ABS", "x"))
         self.assertEqual(answer["fill"]["injectionTime"], 2.5)
         self.assertEqual(len(answer["fill"]["gates"]), 1)
-        status, answer = v.json("POST", "/api/fill", json.dumps({"gates": []}))
-        self.assertEqual(answer["fill"]["gates"], [])
+        status, answer = v.json("POST", "/api/fill", json.dumps({"gates": [], "pull": "z", "material": "PP",
+                                                                  "injectionTime": 1}))
+        self.assertEqual(answer["fill"]["gates"], self.initial_fill["gates"])
+        self.assertEqual(answer["fill"]["voxelsReached"], self.initial_fill["voxelsReached"])
 
     def test_concurrent_requests(self):
         v = self.viewer
