@@ -127,6 +127,9 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
                     o.thicknessMethod = v;
                 },
                 "ray|sphere");
+    valueOption(command, "--knife", "report gaps between faces up to this width as knife edges (default 0.5, "
+                "at least two voxel edges)",
+                [&o](const std::string& v) { o.knifeMm = positive("--knife", v); }, "MM");
     valueOption(command, "--time", "injection time in seconds (default 1)",
                 [&o](const std::string& v) { o.injectionTime = positive("--time", v); }, "S");
     valueOption(command, "--json", "write the report as JSON", [&o](const std::string& v) { o.jsonPath = v; },

@@ -43,7 +43,7 @@ with tempfile.TemporaryDirectory() as tmp:
     fixtures.write_stl(path("cube25.stl"), fixtures.box((0, 0, 0), (25, 25, 25)))
     fixtures.write_stl(path("plate.stl"), fixtures.box((0, 0, 0), (30, 30, 2)))
     fixtures.write_stl(path("ribbed.stl"), fixtures.plate_with_rib())
-    fixtures.write_stl(path("cylinder.stl"), fixtures.cylinder(7, 30))
+    fixtures.write_stl(path("cylinder.stl"), fixtures.disk(7, 30, 96))
 
     # A solid block is one thick wall: its edges and corners are not thin.
     for voxel in ("0.5", "0.37"):
