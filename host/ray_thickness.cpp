@@ -1,12 +1,10 @@
 #include "ray_thickness.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <thread>
 
 namespace velidor::host {
@@ -192,7 +190,6 @@ std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, const 
                  static_cast<std::size_t>(gridX) * gridY, voxels, units};
 
     std::vector<std::size_t> surface;
-    std::vector<unsigned char> isSurface(n, 0);
     for (int z = 1; z + 1 < gridZ; ++z)
         for (int y = 1; y + 1 < gridY; ++y)
             for (int x = 1; x + 1 < gridX; ++x) {
@@ -201,7 +198,6 @@ std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, const 
                 if (!g.part(id - 1) || !g.part(id + 1) || !g.part(id - g.sx) || !g.part(id + g.sx) ||
                     !g.part(id - g.sxy) || !g.part(id + g.sxy)) {
                     surface.push_back(id);
-                    isSurface[id] = 1;
                 }
             }
 
