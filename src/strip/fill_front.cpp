@@ -193,33 +193,6 @@ void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
     }
 }
 
-void prefetchExpansion(const VoxelMeshStrip& s, std::int32_t id) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-    if (!inside(id, s.blockReach, s.voxelCount)) return;
-    const VoxelFill* fill = s.voxelFill.data();
-    const std::uint8_t* flags = s.voxelFlags.data();
-    for (int row = 0; row < 25; ++row) {
-        const VoxelFill* start = fill + (id + s.rowOffset[row]);
-        __builtin_prefetch(start);
-        __builtin_prefetch(start + 4);
-        __builtin_prefetch(flags + ((id + s.rowOffset[row]) >> 2));
-    }
-    const float* thickness = s.thickness;
-    for (int k = 0; k < 27; k += 3) __builtin_prefetch(thickness + (id + s.neighbourOffset[k]));
-    // The neighbours' blocks reach one row further out: the ring of flag rows.
-    const std::int64_t gx = s.gridX, gxy = s.gridXY;
-    const std::int64_t reach3 = 3 + 3 * gx + 3 * gxy;
-    if (id < reach3 || id >= s.voxelCount - reach3) return;
-    for (int dz = -3; dz <= 3; ++dz)
-        for (int dy = -3; dy <= 3; ++dy)
-            if (dz == -3 || dz == 3 || dy == -3 || dy == 3)
-                __builtin_prefetch(flags + ((id - 3 + dy * gx + dz * gxy) >> 2));
-#else
-    (void)s;
-    (void)id;
-#endif
-}
-
 void seedVoxel(VoxelMeshStrip& s, std::int32_t id) {
     evaluateVoxel(s, id);
     s.front.push(FrontNode{s.voxelFill[static_cast<std::size_t>(id)].fillCost, id});
