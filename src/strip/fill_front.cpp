@@ -85,10 +85,12 @@ constexpr std::uint64_t kTenBits = 0x3FFu;
 constexpr std::uint64_t kReachedBits = 0x155u;  // after a shift by one
 
 // Block entirely inside the grid: the ten flag bits of a row from one word (the
-// flag array has spare bytes past its end for the last rows).
+// flag array has spare bytes past its end for the last rows), its records from
+// one or two runs.
 inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
     const std::uint8_t* flags = s.voxelFlags.data();
-    const VoxelFill* fill = s.voxelFill.data();
+    const FillRuns& records = s.voxelFill;
+    const VoxelFill* pool = records.pool();
     for (int row = 0; row < 25; ++row) {
         const std::int64_t start = id + s.rowOffset[row];
         std::uint64_t word;
@@ -96,18 +98,23 @@ inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
         word = (word >> (2 * (start & 3))) & kTenBits;
         scan.count += kPartCounts.count[word];
         std::uint64_t reachedBits = (word >> 1) & kReachedBits;
-        while (reachedBits != 0) {
+        if (reachedBits == 0) continue;
+        const std::size_t first = static_cast<std::size_t>(start);
+        const std::size_t a = records.base(first >> FillRuns::kRunShift) + first;
+        const std::size_t b = records.base((first + 4) >> FillRuns::kRunShift) + first;
+        const int split = 16 - static_cast<int>(first & 15);  // dx below it lies in the first run
+        do {
             const int dx = lowestBit(reachedBits) >> 1;
             reachedBits &= reachedBits - 1;
-            scan.visitReached(fill[start + dx], kBlockSteps.step[row][dx]);
-        }
+            scan.visitReached(pool[(dx < split ? a : b) + static_cast<std::size_t>(dx)], kBlockSteps.step[row][dx]);
+        } while (reachedBits != 0);
     }
 }
 
 // Block touching a grid face: ids outside the grid are non-part voxels; ids that
 // wrap into the next row or layer inside the grid are read as they are.
 inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
-    const VoxelFill* fill = s.voxelFill.data();
+    const FillRuns& fill = s.voxelFill;
     const std::int64_t n = s.voxelCount;
     for (int row = 0; row < 25; ++row) {
         const std::int64_t start = id + s.rowOffset[row];
@@ -117,7 +124,7 @@ inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
             const unsigned b = s.flagsOf(q);
             if ((b & kPartFlag) == 0) continue;
             ++scan.count;
-            if (b & kReachedFlag) scan.visitReached(fill[q], kBlockSteps.step[row][dx]);
+            if (b & kReachedFlag) scan.visitReached(fill[static_cast<std::size_t>(q)], kBlockSteps.step[row][dx]);
         }
     }
 }

@@ -12,7 +12,7 @@ VoxelMeshStrip::VoxelMeshStrip(const velidor::BuildInput& in, const Material& ma
       thickness(in.thickness),
       voxelSize(in.voxelSize),
       partVoxelCount(in.partVoxelCount),
-      voxelFill(static_cast<std::size_t>(voxelCount)),
+      voxelFill(static_cast<std::size_t>(voxelCount), in.voxels),
       fillOrder(static_cast<std::size_t>(in.partVoxelCount)),
       projectionMask(in.gridX, in.gridY, in.gridZ, in.projectionAxis) {
     referenceLength = voxelSize * referenceThickness;

@@ -5,19 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "strip/fill_runs.h"
 #include "strip/mesh_to_strip.h"
 #include "strip/projection_mask.h"
 #include "strip/zeroed_array.h"
 
 namespace velidor {
-
-// The three fill values of one voxel, kept together because the 5x5x5 scan
-// reads them together; all 0 until the front reaches the voxel.
-struct VoxelFill {
-    float fillDistance;    // path length from the gate in voxel edges; reached when > 0.9
-    float fillCost;        // the front's priority key
-    float flowResistance;  // smoothed local resistance
-};
 
 // Two bits per voxel in VoxelMeshStrip::voxelFlags, four voxels to a byte
 // (voxel i at bits 2 (i % 4) and up): dense enough that the flags of a whole
@@ -53,7 +46,7 @@ public:
     const float* thickness = nullptr;       // borrowed; read only while BuildStrip runs
     double voxelSize = 0.0;
     int partVoxelCount = 0;
-    velidor::ZeroedArray<velidor::VoxelFill> voxelFill;
+    velidor::FillRuns voxelFill;
     velidor::ZeroedArray<std::int32_t> fillOrder;
     velidor::ProjectionMask projectionMask;
 
