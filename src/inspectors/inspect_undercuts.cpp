@@ -373,6 +373,30 @@ double passAlongZ(const Grid& g, const MarkWindow& marks, std::vector<std::uint3
     return rows.percentage();
 }
 
+// Material voxels of the grid: no list can hold more.
+std::size_t materialCount(const Grid& g) {
+    std::size_t n = 0;
+    std::int64_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i floor = _mm_set1_epi8(static_cast<char>(kMaterial));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= g.count) {
+        // Byte counters take at most 255 blocks before they are summed.
+        const std::int64_t end = g.count - i > 255 * 16 ? i + 255 * 16 : g.count;
+        __m128i counts = zero;
+        for (; i + 16 <= end; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.bytes + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_max_epu8(v, floor), v));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; i < g.count; ++i) n += g.bytes[i] >= kMaterial;
+    return n;
+}
+
 }  // namespace
 
 void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors& m) {
@@ -388,9 +412,18 @@ void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors& m) {
     const MarkWindow marks{window.data(), windowSize};
     using Pass = double (*)(const Grid&, const MarkWindow&, std::vector<std::uint32_t>&);
     const Pass passes[3] = {passAlongX, passAlongY, passAlongZ};
+    // Lists that grow by doubling would copy themselves and touch twice their
+    // memory; once reserved, they keep their room for the next call.
+    std::size_t bound = 0;
+    bool counted = false;
     for (int a = 0; a < 3; ++a) {
         std::vector<std::uint32_t>& list = m.undercutVoxels[a];
         try {
+            if (list.capacity() == 0) {
+                if (!counted) bound = materialCount(g);
+                counted = true;
+                list.reserve(bound);
+            }
             m.undercutPercentages[a] = passes[a](g, marks, list);
         } catch (...) {
             list.clear();  // unfiltered candidates are no result
