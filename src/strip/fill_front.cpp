@@ -135,10 +135,20 @@ inline bool inside(std::int64_t id, std::int64_t reach, std::int64_t voxelCount)
 
 }  // namespace
 
+namespace {
+
+// The factor of frozenSkin that does not depend on the time (temperature above
+// the mould's).
+double skinFactor(const MeshToStrip& strip, double temperature) noexcept {
+    const double theta = (temperature - strip.mouldTemperature) / (strip.meltTemperature - strip.mouldTemperature);
+    return inverseErf(theta) * 2.0;
+}
+
+}  // namespace
+
 double frozenSkin(const MeshToStrip& strip, double temperature, double time) noexcept {
     if (!(temperature > strip.mouldTemperature)) return 0.0;
-    const double theta = (temperature - strip.mouldTemperature) / (strip.meltTemperature - strip.mouldTemperature);
-    return inverseErf(theta) * 2.0 * std::sqrt(time * strip.diffusivity);
+    return skinFactor(strip, temperature) * std::sqrt(time * strip.diffusivity);
 }
 
 float ownResistance(double referenceLength, double openChannel) noexcept {
@@ -150,9 +160,14 @@ float ownResistance(double referenceLength, double openChannel) noexcept {
 
 void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept {
     const double h = s.thickness[id];
-    // The skin changes only when the clock runs down, once per voxel taken.
+    // The skin changes only when the clock runs down, once per voxel taken;
+    // its material factor only with the thermal constants.
+    if (!s.skinKnown) {
+        s.skinOpen = s.freezeOffTemperature > s.mouldTemperature;
+        if (s.skinOpen) s.skinFactor = skinFactor(s, s.freezeOffTemperature);
+    }
     if (!s.skinKnown || !(s.skinTime == s.remainingTime)) {
-        s.skin = frozenSkin(s, s.freezeOffTemperature, s.remainingTime);
+        s.skin = s.skinOpen ? s.skinFactor * std::sqrt(s.remainingTime * s.diffusivity) : 0.0;
         s.skinTime = s.remainingTime;
         s.skinKnown = true;
     }

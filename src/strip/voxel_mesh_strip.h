@@ -68,6 +68,8 @@ public:
     double skinTime = 0.0;                  // remainingTime of the last skin computed
     double skin = 0.0;                      // the frozen skin at skinTime
     bool skinKnown = false;                 // cleared whenever the thermal constants change
+    bool skinOpen = false;                  // freeze-off above the mould temperature: a skin forms
+    double skinFactor = 0.0;                // the skin's time-free factor when skinOpen
     std::int64_t neighbourReach = 0;        // largest |offset| of the 3x3x3 block
 };
 
