@@ -158,7 +158,10 @@ float ownResistance(double referenceLength, double openChannel) noexcept {
     return static_cast<float>(q);
 }
 
-void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept {
+namespace {
+
+// evaluateVoxel, giving the new fillCost.
+float evaluate(VoxelMeshStrip& s, std::int32_t id) noexcept {
     const double h = s.thickness[id];
     // The skin changes only when the clock runs down, once per voxel taken;
     // its material factor only with the thermal constants.
@@ -200,24 +203,45 @@ void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept {
         v.fillDistance = scan.bestDistance;
     }
     s.addFlags(id, kReachedFlag);
+    return v.fillCost;
 }
 
+}  // namespace
+
+void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept { evaluate(s, id); }
+
 void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
-    const bool interior = inside(id, s.neighbourReach, s.voxelCount);
+    if (inside(id, s.neighbourReach, s.voxelCount)) {
+        // The flags of a 3-voxel row from one word (spare bytes past the end).
+        // Evaluating a voxel sets only its own reached bit, so the word read
+        // before stays right for the rest of the row.
+        const std::uint8_t* flags = s.voxelFlags.data();
+        for (int row = 0; row < 9; ++row) {
+            const std::int64_t start = id + s.neighbourOffset[3 * row];
+            std::uint64_t word;
+            std::memcpy(&word, flags + (start >> 2), sizeof word);
+            word >>= 2 * (start & 3);
+            std::uint64_t open = word & ~(word >> 1) & 0x15u;  // part, not reached
+            while (open != 0) {
+                const std::int32_t qid = static_cast<std::int32_t>(start + (lowestBit(open) >> 1));
+                open &= open - 1;
+                s.front.push(FrontNode{evaluate(s, qid), qid});
+            }
+        }
+        return;
+    }
     const std::int64_t n = s.voxelCount;
     for (int k = 0; k < 27; ++k) {
         const std::int64_t q = id + s.neighbourOffset[k];
-        if (!interior && (q < 0 || q >= n)) continue;
+        if (q < 0 || q >= n) continue;
         if (s.flagsOf(q) != kPartFlag) continue;  // non-part or reached
         const std::int32_t qid = static_cast<std::int32_t>(q);
-        evaluateVoxel(s, qid);
-        s.front.push(FrontNode{s.voxelFill[static_cast<std::size_t>(q)].fillCost, qid});
+        s.front.push(FrontNode{evaluate(s, qid), qid});
     }
 }
 
 void seedVoxel(VoxelMeshStrip& s, std::int32_t id) {
-    evaluateVoxel(s, id);
-    s.front.push(FrontNode{s.voxelFill[static_cast<std::size_t>(id)].fillCost, id});
+    s.front.push(FrontNode{evaluate(s, id), id});
     s.voxelFill[static_cast<std::size_t>(id)].fillDistance = 1.0f;
 }
 
