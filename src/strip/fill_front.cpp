@@ -89,8 +89,8 @@ constexpr std::uint64_t kReachedBits = 0x155u;  // after a shift by one
 // one or two runs.
 inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
     const std::uint8_t* flags = s.voxelFlags.data();
-    const FillRuns& records = s.voxelFill;
-    const VoxelFill* pool = records.pool();
+    const FillRuns& fill = s.voxelFill;
+    const VoxelFill* pool = fill.pool();
     for (int row = 0; row < 25; ++row) {
         const std::int64_t start = id + s.rowOffset[row];
         std::uint64_t word;
@@ -100,13 +100,12 @@ inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
         std::uint64_t reachedBits = (word >> 1) & kReachedBits;
         if (reachedBits == 0) continue;
         const std::size_t first = static_cast<std::size_t>(start);
-        const std::size_t a = records.base(first >> FillRuns::kRunShift) + first;
-        const std::size_t b = records.base((first + 4) >> FillRuns::kRunShift) + first;
-        const int split = 16 - static_cast<int>(first & 15);  // dx below it lies in the first run
+        // An index modulo 2^64, not a pointer: it names a record only for the row's part voxels.
+        const std::size_t records = fill.baseOfSpan(first, first + 4) + first;
         do {
             const int dx = lowestBit(reachedBits) >> 1;
             reachedBits &= reachedBits - 1;
-            scan.visitReached(pool[(dx < split ? a : b) + static_cast<std::size_t>(dx)], kBlockSteps.step[row][dx]);
+            scan.visitReached(pool[records + static_cast<std::size_t>(dx)], kBlockSteps.step[row][dx]);
         } while (reachedBits != 0);
     }
 }

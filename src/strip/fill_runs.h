@@ -26,7 +26,7 @@ public:
     FillRuns() = default;
     // Inputs: voxel count n >= 0, the grid's n voxel bytes (240 or more: part).
     // Output: zero records for every voxel, with storage for each run that
-    // holds a part voxel (never more records than n + 31); std::bad_alloc when
+    // holds a part voxel (never more records than n + 32); std::bad_alloc when
     // out of memory.
     FillRuns(std::size_t voxelCount, const unsigned char* voxels);
 
@@ -39,6 +39,13 @@ public:
     // an id of the run for its record's index in pool(), modulo 2^64.
     std::size_t base(std::size_t run) const noexcept {
         return (static_cast<std::size_t>(runOf_[run]) - run) << kRunShift;
+    }
+    // Inputs: ids first <= last < first + 16 inside the grid. Output: one base
+    // that is right for every part voxel in [first, last]: stored runs are
+    // numbered in id order, so two neighbouring stored runs share a base.
+    std::size_t baseOfSpan(std::size_t first, std::size_t last) const noexcept {
+        const std::size_t r = first >> kRunShift;
+        return runOf_[r] != 0 ? base(r) : base(last >> kRunShift);
     }
     const VoxelFill* pool() const noexcept { return pool_.data(); }
     // Runs with storage, the zero run included.

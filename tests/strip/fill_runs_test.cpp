@@ -26,6 +26,23 @@ TEST(FillRuns, StoresOnlyRunsWithPartVoxelsWithoutAliasing) {
     }
 }
 
+TEST(FillRuns, OneBaseServesASpanAcrossTwoRuns) {
+    // Runs 0 and 1 stored (part at 14 and 17), run 2 not, run 3 stored (part at 49).
+    std::vector<unsigned char> voxels(64, 0);
+    for (int i : {14, 17, 49}) voxels[static_cast<std::size_t>(i)] = 250;
+    FillRuns runs(voxels.size(), voxels.data());
+    for (std::size_t i : {14u, 17u, 49u}) runs[i].fillCost = static_cast<float>(i);
+    struct Case {
+        std::size_t first;
+        std::size_t part;  // a part voxel in [first, first + 4]
+    };
+    const Case cases[] = {{13, 14}, {13, 17}, {14, 17}, {45, 49}, {47, 49}};
+    for (const Case& c : cases) {
+        const std::size_t index = runs.baseOfSpan(c.first, c.first + 4) + c.part;
+        EXPECT_EQ(runs.pool()[index].fillCost, static_cast<float>(c.part)) << c.first << " " << c.part;
+    }
+}
+
 TEST(FillRuns, EmptyGridHasOnlyTheZeroRun) {
     FillRuns runs(0, nullptr);
     EXPECT_EQ(runs.storedRuns(), 1u);
