@@ -69,8 +69,8 @@ struct BlockScan {
     int count = 0;
     int reached = 0;
 
+    // The caller counts the reached voxels.
     inline void visitReached(const VoxelFill& q, float r) noexcept {
-        ++reached;
         sum = sum + q.flowResistance;
         const float t = r * f + q.fillCost;
         if (t < best) {  // strictly: the first in scan order wins a tie
@@ -99,13 +99,16 @@ inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
         scan.count += kPartCounts.count[word];
         std::uint64_t reachedBits = (word >> 1) & kReachedBits;
         if (reachedBits == 0) continue;
+        scan.reached += kPartCounts.count[reachedBits];  // the reached bits sit where part bits would
         const std::size_t first = static_cast<std::size_t>(start);
-        // An index modulo 2^64, not a pointer: it names a record only for the row's part voxels.
-        const std::size_t records = fill.baseOfSpan(first, first + 4) + first;
+        // A reached voxel's run is stored, so the row's records start inside the
+        // pool even when the row's first voxel lies in the zero run.
+        const VoxelFill* records = pool + (fill.baseOfSpan(first, first + 4) + first);
+        const float* steps = kBlockSteps.step[row];
         do {
-            const int dx = lowestBit(reachedBits) >> 1;
+            const unsigned dx = static_cast<unsigned>(lowestBit(reachedBits)) >> 1;
             reachedBits &= reachedBits - 1;
-            scan.visitReached(pool[records + static_cast<std::size_t>(dx)], kBlockSteps.step[row][dx]);
+            scan.visitReached(records[dx], steps[dx]);
         } while (reachedBits != 0);
     }
 }
@@ -123,7 +126,9 @@ inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
             const unsigned b = s.flagsOf(q);
             if ((b & kPartFlag) == 0) continue;
             ++scan.count;
-            if (b & kReachedFlag) scan.visitReached(fill[static_cast<std::size_t>(q)], kBlockSteps.step[row][dx]);
+            if ((b & kReachedFlag) == 0) continue;
+            ++scan.reached;
+            scan.visitReached(fill[static_cast<std::size_t>(q)], kBlockSteps.step[row][dx]);
         }
     }
 }

@@ -40,9 +40,10 @@ public:
     std::size_t base(std::size_t run) const noexcept {
         return (static_cast<std::size_t>(runOf_[run]) - run) << kRunShift;
     }
-    // Inputs: ids first <= last < first + 16 inside the grid. Output: one base
-    // that is right for every part voxel in [first, last]: stored runs are
-    // numbered in id order, so two neighbouring stored runs share a base.
+    // Inputs: ids first <= last < first + 16 inside the grid, a part voxel
+    // among them. Output: one base that is right for every part voxel in
+    // [first, last] (stored runs are numbered in id order, so two neighbouring
+    // stored runs share a base); base + first is then an index inside pool().
     std::size_t baseOfSpan(std::size_t first, std::size_t last) const noexcept {
         const std::size_t r = first >> kRunShift;
         return runOf_[r] != 0 ? base(r) : base(last >> kRunShift);
