@@ -21,13 +21,12 @@ namespace {
 // then written out in the list order of the axis. A filter that reads the next
 // layer's raw marks runs one layer behind the scan.
 
-constexpr std::uint8_t kMaterial = 240;
-constexpr std::uint8_t kLateralTested = 248;
+constexpr std::uint8_t kMaterial = kPartByte;
+constexpr std::uint8_t kLateralTested = kLateralTestedByte;
 
-struct Grid {
+// The grid with the bytes the passes read.
+struct Grid : VoxelGrid {
     const std::uint8_t* bytes;
-    std::int64_t count;
-    std::int64_t gridX, gridY, gridZ, gridXY;
 };
 
 // Row bookkeeping: exits saturate at 2, which is all the counters and the
@@ -71,18 +70,18 @@ inline bool keepCandidate(const Grid& g, const MarkWindow& marks, std::int64_t v
     if (bytes[v] >= kLateralTested) {
         // Candidates lie off layer 0 of every cross coordinate, so only the
         // positive offsets can leave the grid, and only near its high end.
-        const bool inside = v + lateral[3] < g.count;
+        const bool inside = v + lateral[3] < g.voxelCount;
         int empty = 0;
         for (std::int64_t offset : lateral) {
             const std::int64_t n = v + offset;
-            empty += (!inside && (n < 0 || n >= g.count)) || bytes[n] < kMaterial;
+            empty += (!inside && (n < 0 || n >= g.voxelCount)) || bytes[n] < kMaterial;
         }
         // The marks matter only once an empty side is found.
         if (empty > 0) {
             int marked = 0;
             for (std::int64_t offset : lateral) {
                 const std::int64_t n = v + offset;
-                if (!inside && (n < 0 || n >= g.count)) continue;
+                if (!inside && (n < 0 || n >= g.voxelCount)) continue;
                 marked += bytes[n] >= kMaterial && marks[n] == 1;
             }
             if (marked == 0) {
@@ -375,14 +374,15 @@ double passAlongZ(const Grid& g, const MarkWindow& marks, std::vector<std::uint3
 
 // Material voxels of the grid: no list can hold more.
 std::size_t materialCount(const Grid& g) {
+    const std::int64_t count = g.voxelCount;
     std::size_t n = 0;
     std::int64_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i floor = _mm_set1_epi8(static_cast<char>(kMaterial));
     const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= g.count) {
+    while (i + 16 <= count) {
         // Byte counters take at most 255 blocks before they are summed.
-        const std::int64_t end = g.count - i > 255 * 16 ? i + 255 * 16 : g.count;
+        const std::int64_t end = count - i > 255 * 16 ? i + 255 * 16 : count;
         __m128i counts = zero;
         for (; i + 16 <= end; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.bytes + i));
@@ -393,14 +393,14 @@ std::size_t materialCount(const Grid& g) {
              static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
-    for (; i < g.count; ++i) n += g.bytes[i] >= kMaterial;
+    for (; i < count; ++i) n += g.bytes[i] >= kMaterial;
     return n;
 }
 
 }  // namespace
 
 void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors& m) {
-    const Grid g{m.voxels.data(), static_cast<std::int64_t>(m.voxels.size()), m.gridX, m.gridY, m.gridZ, m.gridXY};
+    const Grid g{{m.grid}, m.voxels.data()};
     for (int a = 0; a < 3; ++a) {
         m.undercutVoxels[a].clear();
         m.undercutPercentages[a] = 0.0;

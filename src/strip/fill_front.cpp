@@ -117,7 +117,7 @@ inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
 // wrap into the next row or layer inside the grid are read as they are.
 inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
     const FillRuns& fill = s.voxelFill;
-    const std::int64_t n = s.voxelCount;
+    const std::int64_t n = s.grid.voxelCount;
     for (int row = 0; row < 25; ++row) {
         const std::int64_t start = id + s.rowOffset[row];
         for (int dx = 0; dx < 5; ++dx) {
@@ -136,10 +136,6 @@ inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
 inline bool inside(std::int64_t id, std::int64_t reach, std::int64_t voxelCount) noexcept {
     return id >= reach && id < voxelCount - reach;
 }
-
-}  // namespace
-
-namespace {
 
 // The factor of frozenSkin that does not depend on the time (temperature above
 // the mould's).
@@ -182,7 +178,7 @@ float evaluate(VoxelMeshStrip& s, std::int32_t id) noexcept {
     const double e = h > 1.2 * skin ? h - skin : h / 6.0;  // also the thin-channel rule for a NaN skin
     BlockScan scan;
     scan.f = ownResistance(s.referenceLength, e);
-    if (inside(id, s.blockReach, s.voxelCount))
+    if (inside(id, s.rowOffset.reach, s.grid.voxelCount))
         scanInterior(s, id, scan);
     else
         scanNearFace(s, id, scan);
@@ -215,7 +211,7 @@ float evaluate(VoxelMeshStrip& s, std::int32_t id) noexcept {
 void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept { evaluate(s, id); }
 
 void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
-    if (inside(id, s.neighbourReach, s.voxelCount)) {
+    if (inside(id, s.neighbourOffset.reach, s.grid.voxelCount)) {
         // The flags of a 3-voxel row from one word (spare bytes past the end).
         // Evaluating a voxel sets only its own reached bit, so the word read
         // before stays right for the rest of the row.
@@ -234,33 +230,13 @@ void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
         }
         return;
     }
-    const std::int64_t n = s.voxelCount;
+    const std::int64_t n = s.grid.voxelCount;
     for (int k = 0; k < 27; ++k) {
         const std::int64_t q = id + s.neighbourOffset[k];
         if (q < 0 || q >= n) continue;
         if (s.flagsOf(q) != kPartFlag) continue;  // non-part or reached
         const std::int32_t qid = static_cast<std::int32_t>(q);
         s.front.push(FrontNode{evaluate(s, qid), qid});
-    }
-}
-
-void seedVoxel(VoxelMeshStrip& s, std::int32_t id) {
-    s.front.push(FrontNode{evaluate(s, id), id});
-    s.voxelFill[static_cast<std::size_t>(id)].fillDistance = 1.0f;
-}
-
-void seedGates(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) {
-    s.front.clear();
-    if (gates == nullptr || gateValueCount <= 0) return;
-    const std::uint32_t gx = static_cast<std::uint32_t>(s.gridX);
-    const std::uint32_t gy = static_cast<std::uint32_t>(s.gridY);
-    for (std::int64_t k = 0; k + 2 < gateValueCount; k += 3) {
-        // 32-bit arithmetic that wraps, read as a signed id.
-        const std::uint32_t raw = (gates[k + 2] * gy + gates[k + 1]) * gx + gates[k];
-        const std::int32_t id = static_cast<std::int32_t>(raw);
-        if (id < 0 || id >= s.voxelCount) continue;
-        if ((s.flagsOf(id) & kPartFlag) == 0) continue;
-        seedVoxel(s, id);
     }
 }
 

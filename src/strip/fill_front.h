@@ -1,5 +1,5 @@
-// The fill front: evaluation of newly reached voxels, expansion from a voxel
-// taken off the front, and seeding from the caller's gates.
+// The fill front: evaluation of newly reached voxels and expansion from a voxel
+// taken off the front.
 #ifndef VELIDOR_STRIP_FILL_FRONT_H
 #define VELIDOR_STRIP_FILL_FRONT_H
 
@@ -30,16 +30,6 @@ void evaluateVoxel(VoxelMeshStrip& strip, std::int32_t id) noexcept;
 // Input: a voxel id inside the grid. Evaluates and queues each unreached part
 // voxel of its 3x3x3 block, in scan order (dz, then dy, then dx).
 void expandFrom(VoxelMeshStrip& strip, std::int32_t id);
-
-// Input: strip, id of a part voxel. Evaluates it, queues it and gives it
-// fillDistance 1, as every seed of the front.
-void seedVoxel(VoxelMeshStrip& strip, std::int32_t id);
-
-// Inputs: gates as (x, y, z) triplets, gateValueCount values (null or <= 0:
-// none). Empties the front and seeds every triplet whose id (32-bit wrapping
-// arithmetic) names a part voxel of the grid, in order; a trailing partial
-// triplet is ignored.
-void seedGates(VoxelMeshStrip& strip, const unsigned int* gates, int gateValueCount);
 
 }  // namespace velidor
 

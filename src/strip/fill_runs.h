@@ -24,7 +24,7 @@ public:
     static constexpr int kRunShift = 4;  // 16 voxels, 192 bytes: a 5-voxel row lies in one or two runs
 
     FillRuns() = default;
-    // Inputs: voxel count n >= 0, the grid's n voxel bytes (240 or more: part).
+    // Inputs: voxel count n >= 0, the grid's n voxel bytes.
     // Output: zero records for every voxel, with storage for each run that
     // holds a part voxel (never more records than n + 32); std::bad_alloc when
     // out of memory.

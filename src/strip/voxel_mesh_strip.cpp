@@ -6,11 +6,12 @@
 
 VoxelMeshStrip::VoxelMeshStrip(const velidor::BuildInput& in, const Material& material, std::ostream& out)
     : MeshToStrip(in.projectionAxis, in.injectionTime, material, out),
-      voxelCount(in.gridX * in.gridY * in.gridZ),
-      gridX(in.gridX),
-      gridY(in.gridY),
-      gridZ(in.gridZ),
-      gridXY(in.gridX * in.gridY),
+      grid(velidor::gridOf(in.gridX, in.gridY, in.gridZ)),
+      voxelCount(grid.voxelCount),
+      gridX(grid.gridX),
+      gridY(grid.gridY),
+      gridZ(grid.gridZ),
+      gridXY(grid.gridXY),
       referenceThickness(in.referenceThickness),
       voxels(in.voxels),
       thickness(in.thickness),
@@ -18,19 +19,10 @@ VoxelMeshStrip::VoxelMeshStrip(const velidor::BuildInput& in, const Material& ma
       partVoxelCount(in.partVoxelCount),
       voxelFill(static_cast<std::size_t>(voxelCount), in.voxels),
       fillOrder(static_cast<std::size_t>(in.partVoxelCount)),
-      projectionMask(in.gridX, in.gridY, in.gridZ, in.projectionAxis) {
+      projectionMask(grid, in.projectionAxis),
+      rowOffset(grid.block()),
+      neighbourOffset(grid.cube()) {
     referenceLength = voxelSize * referenceThickness;
-    int row = 0;
-    for (int dz = -2; dz <= 2; ++dz)
-        for (int dy = -2; dy <= 2; ++dy)
-            rowOffset[row++] = -2 + static_cast<std::int64_t>(dy) * gridX + static_cast<std::int64_t>(dz) * gridXY;
-    int k = 0;
-    for (int dz = -1; dz <= 1; ++dz)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                neighbourOffset[k++] = dx + static_cast<std::int64_t>(dy) * gridX + static_cast<std::int64_t>(dz) * gridXY;
-    blockReach = 2 + 2 * static_cast<std::int64_t>(gridX) + 2 * static_cast<std::int64_t>(gridXY);
-    neighbourReach = 1 + static_cast<std::int64_t>(gridX) + static_cast<std::int64_t>(gridXY);
 }
 
 namespace velidor {
@@ -54,14 +46,14 @@ const SpreadBits kSpreadBits;
 }  // namespace
 
 void prepareVoxelFlags(VoxelMeshStrip& strip) {
-    const std::size_t n = static_cast<std::size_t>(strip.voxelCount);
+    const std::size_t n = static_cast<std::size_t>(strip.grid.voxelCount);
     strip.voxelFlags = ZeroedArray<std::uint8_t>((n + 3) / 4, 16);
     std::uint8_t* flags = strip.voxelFlags.data();
     const unsigned char* voxels = strip.voxels;
     std::size_t i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
     // Sixteen voxels to four flag bytes; the blocks without part voxels stay zero.
-    const __m128i floor = _mm_set1_epi8(static_cast<char>(240));
+    const __m128i floor = _mm_set1_epi8(static_cast<char>(kPartByte));
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(voxels + i));
         const unsigned part = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, floor), v)));
@@ -75,7 +67,8 @@ void prepareVoxelFlags(VoxelMeshStrip& strip) {
     }
 #endif
     for (; i < n; ++i)
-        if (voxels[i] >= 240) flags[i >> 2] = static_cast<std::uint8_t>(flags[i >> 2] | (kPartFlag << (2 * (i & 3))));
+        if (isPartByte(voxels[i]))
+            flags[i >> 2] = static_cast<std::uint8_t>(flags[i >> 2] | (kPartFlag << (2 * (i & 3))));
 }
 
 }  // namespace velidor
