@@ -16,7 +16,7 @@ from killing_runner import run_killing_once
 from velidor.cluster import run_on_cluster, start_local_cluster
 from velidor.runs import COLUMNS, plan_runs, read_gate_sets, run_serially
 
-GATES = "# two gate sets\n-\n10,10,3; 1,1,1\n"
+GATES = "# two gate sets\n-\n5,3,3; 1,1,1\n"
 
 
 def batch(*args):

@@ -9,7 +9,7 @@ import time
 COLUMNS = ["part", "gates", "material", "voxels", "nominal_wall_mm",
            "low_draft_percent_x", "low_draft_percent_y", "low_draft_percent_z",
            "undercut_voxels_x", "undercut_voxels_y", "undercut_voxels_z",
-           "knife_edge_voxels", "max_fill_cost", "strip_length_mm", "weld_regions", "seconds", "error", "report"]
+           "knife_edge_voxels", "max_fill_cost", "strip_length_mm", "weld_regions", "weld_lines", "seconds", "error", "report"]
 
 
 @dataclasses.dataclass(frozen=True)
@@ -106,7 +106,8 @@ def report_row(run, report, fill_cost):
                knife_edge_voxels=report["knifeEdges"]["voxels"],
                max_fill_cost=float(fill_cost.max()) if len(fill_cost) else "",
                strip_length_mm=report["fill"]["stripLength"],
-               weld_regions=len(report["weldLines"]["regions"]))
+               weld_regions=len(report["weldLines"]["regions"]),
+               weld_lines=len(report["weldLines"]["lines"]))
     for k, axis in enumerate("xyz"):
         row[f"low_draft_percent_{axis}"] = draft[k]["areaPercent"]
         row[f"undercut_voxels_{axis}"] = undercuts[k]["voxels"]
