@@ -1,5 +1,5 @@
 # Looks for the part-file host's packages (mesh reader, voxelizer, PNG, threads,
-# option parser)
+# option parser, zip directory reader)
 # and offers VELIDOR_BUILD_HOST_TOOL, on by default only when all are present.
 set(_velidor_host_found OFF)
 if(VELIDOR_BUILD_TOOLS)
@@ -7,6 +7,11 @@ if(VELIDOR_BUILD_TOOLS)
   find_package(PNG QUIET)
   find_package(Threads QUIET)
   find_package(CLI11 QUIET)
+  # The 3MF archive's directory is checked before the mesh reader opens it.
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(MINIZIP QUIET IMPORTED_TARGET minizip)
+  endif()
   # The voxelizer ships its find module in its own cmake folder on Debian.
   find_path(_velidor_openvdb_module FindOpenVDB.cmake
     PATHS /usr/lib/x86_64-linux-gnu/cmake/OpenVDB /usr/lib/cmake/OpenVDB /usr/local/lib/cmake/OpenVDB
@@ -16,11 +21,11 @@ if(VELIDOR_BUILD_TOOLS)
     list(APPEND CMAKE_MODULE_PATH ${_velidor_openvdb_module})
     find_package(OpenVDB QUIET)
   endif()
-  if(assimp_FOUND AND PNG_FOUND AND Threads_FOUND AND OpenVDB_FOUND AND CLI11_FOUND)
+  if(assimp_FOUND AND PNG_FOUND AND Threads_FOUND AND OpenVDB_FOUND AND CLI11_FOUND AND MINIZIP_FOUND)
     set(_velidor_host_found ON)
   endif()
 endif()
-option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host (needs assimp, OpenVDB, libpng, CLI11)" ${_velidor_host_found})
+option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host (needs assimp, OpenVDB, libpng, CLI11, minizip)" ${_velidor_host_found})
 if(VELIDOR_BUILD_HOST_TOOL AND NOT _velidor_host_found)
   message(FATAL_ERROR "VELIDOR_BUILD_HOST_TOOL is on but its packages are missing: run .ci/host_tool.sh")
 endif()
