@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "estimates.h"
 #include "extent.h"
 #include "mesh_topology.h"
 #include "options.h"
@@ -85,6 +86,9 @@ struct Results {
     std::vector<unsigned int> weldIds;
     std::vector<float> weldScores;
     std::vector<WeldRegion> weldRegions;      // largest first
+
+    // Shot, clamp force, cooling, air traps and sink risks; follow every fill run.
+    Estimates estimates;
 
     std::vector<std::pair<std::string, double>> steps;  // seconds per step
     std::vector<std::string> warnings;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "VelidorInteractiveSolver.h"
+#include "compute_estimates.h"
 #include "materials.h"
 #include "text_format.h"
 #include "weld_regions.h"
@@ -153,6 +154,11 @@ void runFillAndWeldLines(Results& r, const Options& options, Progress& progress)
     runFill(r, options, *resin, progress);
     progress.begin("weld lines");
     runWeldLines(r);
+    progress.begin("estimates");
+    EstimateSettings settings;
+    settings.cavityPressureMPa = options.cavityPressureMPa;
+    settings.ribFraction = options.ribFraction;
+    r.estimates = computeEstimates(r, resin->name, settings);
     progress.end();
 }
 

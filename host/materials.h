@@ -16,7 +16,12 @@ struct Resin {
     double conductivity;           // W/(m K)
     double specificHeat;           // J/(kg K)
     double n, tauStar, d1, d2, a1, a2;  // Cross-WLF: -, Pa, Pa s, K, -, K
+    double ejectC;                 // ejection temperature, degrees C
+    double solidDensity;           // moulded part at room temperature, kg/m^3
 };
+
+// Input: resin. Output: its melt's thermal diffusivity k / (rho cp), mm^2/s.
+double diffusivityMm2PerS(const Resin& resin);
 
 // The resins the host knows (PP, ABS, PC, PA66, POM, HDPE).
 const std::vector<Resin>& resinTable();

@@ -55,6 +55,16 @@ void valueOption(CLI::App& command, const std::string& name, const std::string& 
 
 }  // namespace
 
+int wholeNumber(const std::string& option, const std::string& text, int lo, int hi) {
+    static const std::regex digits(R"([+]?[0-9]{1,9})");
+    if (!std::regex_match(text, digits)) throw std::invalid_argument(option + " needs a whole number, got '" + text + "'");
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value < lo || value > hi)
+        throw std::invalid_argument(option + " must be from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                                    ", got '" + text + "'");
+    return static_cast<int>(value);
+}
+
 void addAnalyseOptions(CLI::App& command, Options& o) {
     command.add_option("PART", o.input, "STL, OBJ, PLY or 3MF file in mm (default: the built-in sample housing)")
         ->type_name("");
@@ -100,6 +110,16 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
                     o.threads = static_cast<int>(n);
                 },
                 "N");
+    valueOption(command, "--cavity-pressure", "mean cavity pressure for the clamp force estimate (default 40)",
+                [&o](const std::string& v) { o.cavityPressureMPa = positive("--cavity-pressure", v); }, "MPA");
+    valueOption(command, "--rib-fraction",
+                "largest rib thickness, as a share of its wall, before its root risks a sink mark (default 0.6)",
+                [&o](const std::string& v) {
+                    const double f = positive("--rib-fraction", v);
+                    if (f > 2.0) throw std::invalid_argument("--rib-fraction must be at most 2, got '" + v + "'");
+                    o.ribFraction = f;
+                },
+                "F");
     command.add_flag_callback("--quiet", [&o] { o.quiet = true; }, "no progress lines");
 }
 

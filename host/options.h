@@ -27,6 +27,8 @@ struct Options {
     bool allAxes = false;                        // maps along x, y and z, not only the pull axis
     bool quiet = false;
     int threads = 0;                             // 0 = hardware threads, at most 8
+    double cavityPressureMPa = 40.0;             // mean cavity pressure for the clamp force
+    double ribFraction = 0.6;                    // largest sound rib thickness, share of its wall
 };
 
 // Inputs: command (the app or one of its subcommands), options (kept alive
@@ -35,6 +37,11 @@ struct Options {
 // options. A subcommand that analyses a part (a viewer, a gate suggester)
 // calls this and adds its own options beside.
 void addAnalyseOptions(CLI::App& command, Options& options);
+
+// Inputs: option name and its text, the allowed range. Output: the value of a
+// plain decimal whole number within [lo, hi]. Throws std::invalid_argument
+// with a one-line reason otherwise.
+int wholeNumber(const std::string& option, const std::string& text, int lo, int hi);
 
 // Inputs: app (with its subcommands), argc, argv as main receives them, and
 // defaultCommand, the subcommand assumed when the first argument names none.

@@ -43,13 +43,15 @@ void checkOutputPlaces(const Options& options) {
             probeWritable(above.string(), dir);
         }
     }
-    if (!options.jsonPath.empty()) {
-        const std::string& json = options.jsonPath;
-        if (fs::is_directory(json, error)) throw InputError(json + ": cannot write the report there: it is a folder");
-        if (!fs::is_directory(parentOf(json), error))
-            throw InputError(json + ": cannot write there (no folder " + parentOf(json) + ")");
-        probeWritable(parentOf(json), json);
-    }
+    if (!options.jsonPath.empty()) checkWritable(options.jsonPath);
+}
+
+void checkWritable(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) throw InputError(path + ": cannot write the report there: it is a folder");
+    if (!fs::is_directory(parentOf(path), error))
+        throw InputError(path + ": cannot write there (no folder " + parentOf(path) + ")");
+    probeWritable(parentOf(path), path);
 }
 
 void prepareOutputDirectory(const std::string& dir) {

@@ -18,6 +18,10 @@ namespace velidor::host {
 // folder and lies in a writable one. Throws InputError "<place>: <reason>".
 void checkOutputPlaces(const Options& options);
 
+// Input: path of a file to write later. Throws InputError "<path>: <reason>"
+// when it is a folder or its folder does not take new files.
+void checkWritable(const std::string& path);
+
 // Input: dir. Creates it if needed. Throws InputError "<dir>: <reason>" when
 // it cannot be created.
 void prepareOutputDirectory(const std::string& dir);
