@@ -1,8 +1,9 @@
 # Looks for the part-file host's packages (mesh reader, voxelizer, PNG, threads,
 # option parser, zip directory reader)
 # and offers VELIDOR_BUILD_HOST_TOOL, on by default only when all are present.
+# The fuzz build looks for them too: it fuzzes the host's part reading.
 set(_velidor_host_found OFF)
-if(VELIDOR_BUILD_TOOLS)
+if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS)
   find_package(assimp QUIET)
   find_package(PNG QUIET)
   find_package(Threads QUIET)
@@ -25,7 +26,12 @@ if(VELIDOR_BUILD_TOOLS)
     set(_velidor_host_found ON)
   endif()
 endif()
-option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host (needs assimp, OpenVDB, libpng, CLI11, minizip)" ${_velidor_host_found})
+set(_velidor_host_default OFF)
+if(_velidor_host_found AND VELIDOR_BUILD_TOOLS)
+  set(_velidor_host_default ON)
+endif()
+option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host (needs assimp, OpenVDB, libpng, CLI11, minizip)"
+       ${_velidor_host_default})
 if(VELIDOR_BUILD_HOST_TOOL AND NOT _velidor_host_found)
   message(FATAL_ERROR "VELIDOR_BUILD_HOST_TOOL is on but its packages are missing: run .ci/host_tool.sh")
 endif()

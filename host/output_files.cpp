@@ -87,8 +87,8 @@ std::vector<std::string> writeOutputFiles(const Options& options, const Results&
     };
     for (int axis = 0; axis < 3; ++axis) {
         if (!options.allAxes && axis != options.pullAxis) continue;
-        for (auto& [name, image] : renderMaps(results, axis))
-            stage(name, [&](const std::string& path) { writePng(path, image); });
+        for (auto& map : renderMaps(results, axis))
+            stage(map.first, [&](const std::string& path) { writePng(path, map.second); });
     }
     auto streamTo = [&](void (*write)(std::ostream&, const Results&)) {
         return [&, write](const std::string& path) {

@@ -29,6 +29,10 @@
 #endif
 #endif
 
+#ifdef VELIDOR_SANITIZED_READER
+extern "C" void __sanitizer_set_death_callback(void (*callback)(void));
+#endif
+
 namespace velidor::host {
 
 namespace {
@@ -81,10 +85,17 @@ std::uint64_t mappedBytes(const std::string& pid, bool resident = false) {
 #endif
     lowerLimit(RLIMIT_CPU, static_cast<rlim_t>(std::ceil(limits.seconds)) + 1);
     lowerLimit(RLIMIT_CORE, 0);
+    // A crash of the reader ends this process plainly; the parent's crash
+    // handlers (a fuzzer's among them) must not report it as their own.
+    for (const int crash : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGXCPU}) signal(crash, SIG_DFL);
+#ifdef VELIDOR_SANITIZED_READER
+    __sanitizer_set_death_callback(nullptr);
+#endif
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
     }
     char kind = kMeshFollows;
     std::string message;

@@ -1,0 +1,59 @@
+// libFuzzer harness of the part-reading path: the bytes become a part file
+// (the first byte picks STL, OBJ, PLY or 3MF), which is read the way every
+// face reads it and voxelized on a small grid. A refusal is a result; a
+// crash, a hang or a sanitizer report of this process is a finding.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "mesh_topology.h"
+#include "progress.h"
+#include "read_part_safely.h"
+#include "voxelize.h"
+
+namespace {
+
+const char* const kExtensions[] = {".stl", ".obj", ".ply", ".3mf"};
+
+const std::string& scratchFolder() {
+    static const std::string folder = [] {
+        char name[] = "/tmp/velidor-part-fuzz-XXXXXX";
+        if (mkdtemp(name) == nullptr) std::abort();
+        return std::string(name);
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velidor::host;
+    if (size < 1) return 0;
+    const std::string path = scratchFolder() + "/part" + kExtensions[data[0] % 4];
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) std::abort();
+        if (size > 1 && std::fwrite(data + 1, 1, size - 1, file) != size - 1) std::abort();
+        std::fclose(file);
+    }
+    ReadLimits limits;
+    limits.memoryBytes = 256ull << 20;
+    limits.seconds = 2.0;
+    try {
+        PartMesh mesh = readPartSafely(path, 1.0, limits);
+        const MeshTopology topology = inspectTopology(mesh);
+        if (topology.signedVolume < 0.0) reverseWinding(mesh);
+        double lo[3], hi[3];
+        meshBounds(mesh, lo, hi);
+        // A grid of at most 4096 voxels keeps one input fast whatever its extent.
+        const GridPlan plan = planGrid(path, lo, hi, 0.0, 4096.0, 64.0 * 1024 * 1024);
+        Progress progress = Progress::silent();
+        const VoxelPart part = voxelize(mesh, plan, topology.closed(), progress);
+        if (part.voxels.size() != static_cast<std::size_t>(plan.gridX) * plan.gridY * plan.gridZ) std::abort();
+    } catch (const InputError&) {
+    }
+    return 0;
+}
