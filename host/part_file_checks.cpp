@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -83,7 +82,6 @@ void checkPly(const std::string& path, const std::string& head, std::uint64_t fi
         std::uint64_t minBytes;  // smallest bytes one element takes
     };
     std::vector<Element> elements;
-    static const std::regex countPattern("[0-9]{1,19}");
     while (std::getline(lines, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::istringstream words(line);
@@ -96,7 +94,8 @@ void checkPly(const std::string& path, const std::string& head, std::uint64_t fi
         } else if (keyword == "element") {
             std::string name, count;
             words >> name >> count;
-            if (!std::regex_match(count, countPattern))
+            if (count.empty() || count.size() > 19 ||
+                count.find_first_not_of("0123456789") != std::string::npos)
                 throw InputError(path + ": not a readable mesh file: the PLY element '" + name + "' has the count '" +
                                  count + "'");
             elements.push_back({name, std::stoull(count), 0});
@@ -155,7 +154,8 @@ void checkThreeMf(const std::string& path, std::uint64_t memoryBytes) {
         if (unzGetCurrentFileInfo64(zip.get(), &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
             throw InputError(path + ": not a readable mesh file: the 3MF archive's directory is damaged");
         inflated += static_cast<double>(info.uncompressed_size);
-        if (static_cast<double>(info.uncompressed_size) > kMostInflation * std::max<double>(info.compressed_size, 1024.0))
+        const double packed = std::max<double>(static_cast<double>(info.compressed_size), 1024.0);
+        if (static_cast<double>(info.uncompressed_size) > kMostInflation * packed)
             throw InputError(path + ": not a readable mesh file: the 3MF entry '" + name + "' inflates from " +
                              std::to_string(info.compressed_size) + " to " + std::to_string(info.uncompressed_size) +
                              " bytes (a zip bomb?)");
@@ -167,10 +167,17 @@ void checkThreeMf(const std::string& path, std::uint64_t memoryBytes) {
     }
     if (relationships.empty())
         throw InputError(path + ": not a readable mesh file: the 3MF archive has no _rels/.rels relationships");
-    static const std::regex target(R"re(Target\s*=\s*"([^"]*)")re");
     bool anyModel = false;
-    for (std::sregex_iterator it(relationships.begin(), relationships.end(), target), done; it != done; ++it) {
-        std::string model = (*it)[1];
+    // Each Target="..." attribute of the relationships.
+    for (std::size_t at = relationships.find("Target"); at != std::string::npos;
+         at = relationships.find("Target", at + 1)) {
+        std::size_t open = relationships.find_first_not_of(" \t\r\n", at + 6);
+        if (open == std::string::npos || relationships[open] != '=') continue;
+        open = relationships.find_first_not_of(" \t\r\n", open + 1);
+        if (open == std::string::npos || relationships[open] != '"') continue;
+        const std::size_t close = relationships.find('"', open + 1);
+        if (close == std::string::npos) break;
+        std::string model = relationships.substr(open + 1, close - open - 1);
         if (lower(extensionOf(model)) != "model") continue;
         anyModel = true;
         if (!model.empty() && model[0] == '/') model.erase(0, 1);
