@@ -43,7 +43,19 @@ void checkOutputPlaces(const Options& options) {
             probeWritable(above.string(), dir);
         }
     }
-    if (!options.jsonPath.empty()) checkWritable(options.jsonPath);
+    if (options.jsonPath.empty()) return;
+    // A report inside the output folder goes where the folder's check allowed.
+    const auto normal = [&](const std::string& p) {
+        return (fs::absolute(p, error) / "x").lexically_normal().parent_path();  // no trailing separator
+    };
+    const bool insideOut = !options.outDir.empty() && !fs::exists(options.outDir, error) &&
+                           normal(parentOf(options.jsonPath)) == normal(options.outDir);
+    if (insideOut) {
+        if (fs::is_directory(options.jsonPath, error))
+            throw InputError(options.jsonPath + ": cannot write the report there: it is a folder");
+        return;
+    }
+    checkWritable(options.jsonPath);
 }
 
 void checkWritable(const std::string& path) {

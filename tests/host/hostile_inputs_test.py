@@ -187,6 +187,11 @@ with tempfile.TemporaryDirectory() as tmp:
         check(status == 0 and "12 triangles, 8 vertices, closed, volume 240 mm^3" in stdout,
               "%s: status %s: %s %s" % (name, status, stderr.strip(), stdout[:300]))
 
+    # A report inside a new output folder.
+    status, stdout, stderr = run(path("box.stl"), "--quiet", "--voxel", "0.5", "--out", path("new/maps"), "--json",
+                                 path("new/maps/report.json"))
+    check(status == 0 and os.path.isfile(path("new/maps/report.json")), "report in --out: %s %s" % (status, stderr))
+
     # Links planted at the output names are replaced, their targets untouched.
     os.mkdir(out)
     victim = path("victim.txt")
