@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "mesh_topology.h"
@@ -18,13 +19,20 @@ namespace {
 
 const char* const kExtensions[] = {".stl", ".obj", ".ply", ".3mf"};
 
-const std::string& scratchFolder() {
-    static const std::string folder = [] {
-        char name[] = "/tmp/velidor-part-fuzz-XXXXXX";
-        if (mkdtemp(name) == nullptr) std::abort();
-        return std::string(name);
+// Outlives every static destructor, so the exit handler can still name it.
+char gScratchFolder[] = "/tmp/velidor-part-fuzz-XXXXXX";
+
+const char* scratchFolder() {
+    static const bool made = [] {
+        if (mkdtemp(gScratchFolder) == nullptr) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(gScratchFolder, ignored);
+        });
+        return true;
     }();
-    return folder;
+    (void)made;
+    return gScratchFolder;
 }
 
 }  // namespace
@@ -32,7 +40,7 @@ const std::string& scratchFolder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velidor::host;
     if (size < 1) return 0;
-    const std::string path = scratchFolder() + "/part" + kExtensions[data[0] % 4];
+    const std::string path = std::string(scratchFolder()) + "/part" + kExtensions[data[0] % 4];
     {
         FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr) std::abort();
