@@ -9,6 +9,8 @@
 #include "VelidorInteractiveSolver.h"
 #include "extent.h"
 #include "fill_run.h"
+#include "gates.h"
+#include "knife_edges.h"
 #include "materials.h"
 #include "text_format.h"
 #include "read_part_safely.h"
@@ -58,6 +60,27 @@ int workerThreads(const Options& options) {
     return static_cast<int>(std::clamp(hardware, 1u, 8u));
 }
 
+// Probed from the voxel surface, which the file's triangulation does not change.
+void inspectKnifeEdges(Results& r, const Options& options, Progress& progress) {
+    const GridPlan& g = r.part.grid;
+    const double least = kMinKnifeVoxels * g.voxelSize;
+    r.knifeDefaultThreshold = options.knifeMm <= 0.0;
+    double threshold = r.knifeDefaultThreshold ? std::max(kDefaultKnifeMm, least) : options.knifeMm;
+    if (threshold < least) {
+        progress.warn(format("--knife %g mm is under two voxel edges of %g mm; knife edges looked for up to %g mm",
+                             options.knifeMm, g.voxelSize, least));
+        threshold = least;
+    }
+    KnifeEdges knives = findKnifeEdges(r.part, threshold);
+    r.knifeThreshold = knives.threshold;
+    r.knifeStepLength = knives.stepLength;
+    r.knifeDroppedNoGap = knives.droppedNoGap;
+    r.knifeEdges.name = "knife edges";
+    r.knifeEdges.ids = std::move(knives.ids);
+    r.knifeWidths = std::move(knives.widths);
+    r.knifeEdges.extent = voxelExtent(g, r.knifeEdges.ids);
+}
+
 }  // namespace
 
 Results analysePart(const Options& options, Progress& progress) {
@@ -66,7 +89,8 @@ Results analysePart(const Options& options, Progress& progress) {
     r.source = options.input.empty() ? "built-in sample housing" : options.input;
 
     progress.begin("reading");
-    r.mesh = options.input.empty() ? sampleHousingMesh() : readPartSafely(options.input, options.unitScale, readLimitsFor(options.memoryMb));
+    r.mesh = options.input.empty() ? sampleHousingMesh()
+                                   : readPartSafely(options.input, options.unitScale, readLimitsFor(options.memoryMb));
     r.topology = inspectTopology(r.mesh);
     if (!r.topology.closed())
         progress.warn(r.source + format(": open mesh (%.0f edges with one triangle, %.0f with more than two); "
@@ -98,6 +122,7 @@ Results analysePart(const Options& options, Progress& progress) {
         throw InputError(r.source + ": not a closed surface: it encloses no volume at " +
                          format("%g mm voxels", plan.voxelSize));
     const GridPlan& g = r.part.grid;
+    snapGates(options.gates, r.part);  // a gate off the part is refused before the long steps
     r.voxelVolume = r.part.partVoxelCount * g.voxelSize * g.voxelSize * g.voxelSize;
     for (int axis = 0; axis < 3; ++axis) {
         const int u = (axis + 1) % 3, w = (axis + 2) % 3;
@@ -183,15 +208,8 @@ Results analysePart(const Options& options, Progress& progress) {
     for (int axis = 0; axis < 3; ++axis) r.undercutPercent[axis] = percentages[axis];
     progress.percent(75);
 
-    r.knifeThreshold = 2.0 * g.voxelSize;
-    api::InspectKnifeEdges(inspectors, r.knifeThreshold);
-    r.knifeEdges.name = "knife edges";
-    r.knifeEdges.ids = api::GetKnifeEdgeIDs(inspectors);
-    r.knifeWidths.assign(std::max(api::GetKnifeEdgesCount(inspectors), 0), 0.0f);
-    if (!r.knifeWidths.empty()) api::GetKnifeEdgeValues(inspectors, r.knifeWidths.data());
-    r.knifeWidths.resize(r.knifeEdges.ids.size(), 0.0f);
-    r.knifeEdges.extent = voxelExtent(g, r.knifeEdges.ids);
     api::ReleaseMouldingInspectors(inspectors);
+    inspectKnifeEdges(r, options, progress);
 
     runFillAndWeldLines(r, options, progress);
     r.steps = progress.steps();

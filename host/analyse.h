@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bodies.h"
 #include "estimates.h"
 #include "extent.h"
 #include "mesh_topology.h"
@@ -26,6 +27,16 @@ struct WeldRegion {
     int voxelCount = 0;
     float maxScore = 0.0f;
     Extent extent;
+};
+
+// A weld or meld line on the part's surface: where fronts from different directions meet.
+struct WeldLine {
+    int voxelCount = 0;          // surface voxels on the line
+    double length = 0.0;         // longest side of its extent, mm
+    double meetingAngle = 0.0;   // median over its voxels, degrees: 180 head on
+    bool weld = false;           // meetingAngle at least kWeldAngleDegrees; otherwise a meld line
+    Extent extent;
+    std::vector<unsigned int> ids;  // its voxels next to the surface layer
 };
 
 struct Segment {
@@ -65,7 +76,10 @@ struct Results {
     std::array<double, 3> undercutPercent{};
 
     // Knife edges.
-    double knifeThreshold = 0.0;
+    double knifeThreshold = 0.0;              // mm
+    bool knifeDefaultThreshold = true;        // no --knife given
+    double knifeStepLength = 0.0;             // mm, the width of one probe step
+    long long knifeDroppedNoGap = 0;          // probe hits that crossed no empty voxel, not reported
     VoxelList knifeEdges;
     std::vector<float> knifeWidths;
 
@@ -74,7 +88,9 @@ struct Results {
     double freezeOffC = 0.0;
     double injectionTime = 0.0;
     int pullAxis = 2;
-    std::vector<std::array<unsigned int, 3>> gateVoxels;  // gates as handed to the solver
+    std::vector<std::array<unsigned int, 3>> gateVoxels;  // gates as handed to the solver, or the solver's own
+    bool gateChosenBySolver = false;          // no gate given: gateVoxels holds the first voxel filled
+    std::vector<Body> bodies;                 // separate pieces of the part, largest first
     bool fillBuilt = false;
     std::vector<Segment> segments;
     std::vector<unsigned int> fillOrder;      // voxel ids reached, in fill order
@@ -86,6 +102,7 @@ struct Results {
     std::vector<unsigned int> weldIds;
     std::vector<float> weldScores;
     std::vector<WeldRegion> weldRegions;      // largest first
+    std::vector<WeldLine> weldLines;          // longest first
 
     // Shot, clamp force, cooling, air traps and sink risks; follow every fill run.
     Estimates estimates;

@@ -22,9 +22,10 @@ struct GateCandidate {
     double score = 0.0;                // 0..100, higher is better, comparable within one list
     double maxFillCost = 0.0;          // the fill cost of the part's last voxel
     double balance = 0.0;              // the best candidate's maxFillCost over this one's, 0..1
-    int weldRegions = 0;
-    int weldVoxels = 0;
-    int thinWallWeldVoxels = 0;        // weld voxels on walls thinner than the "too thin" limit
+    int weldRegions = 0;               // weld and meld lines reported
+    int weldVoxels = 0;                // their voxels
+    int thinWallWeldVoxels = 0;        // of those, on walls thinner than the "too thin" limit
+    double weldLengthMm = 0.0;         // their lengths, meld lines at half, doubled on thin walls
     double gateWallMm = 0.0;           // wall thickness at the gate
     double reachedShare = 0.0;         // share of the part voxels the fill reached, 0..1
     bool thickSection = false;         // chosen as a candidate for its thick wall

@@ -119,6 +119,9 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
                     else throw std::invalid_argument("--pull needs x, y or z, got '" + axis + "'");
                 },
                 "x|y|z");
+    valueOption(command, "--knife", "report gaps between faces up to this width as knife edges (default 0.5, "
+                "at least two voxel edges)",
+                [&o](const std::string& v) { o.knifeMm = positive("--knife", v); }, "MM");
     valueOption(command, "--time", "injection time in seconds (default 1)",
                 [&o](const std::string& v) { o.injectionTime = positive("--time", v); }, "S");
     valueOption(command, "--json", "write the report as JSON", [&o](const std::string& v) { o.jsonPath = v; },

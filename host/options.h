@@ -21,6 +21,7 @@ struct Options {
     std::string material = "PP";
     std::vector<std::array<double, 3>> gates;    // mm
     int pullAxis = 2;
+    double knifeMm = 0.0;                        // knife-edge gap, mm; 0 = the default
     double injectionTime = 1.0;                  // s
     std::string jsonPath;
     std::string outDir;

@@ -8,6 +8,7 @@
 
 #include "estimates_report.h"
 #include "json_writer.h"
+#include "weld_regions.h"
 
 namespace velidor::host {
 
@@ -89,8 +90,9 @@ void printSummary(std::ostream& out, const Results& r) {
         out << line("  pull %c %10zu  %6.2f %%  %s\n", "xyz"[axis], r.undercuts[axis].ids.size(),
                     r.undercutPercent[axis], extentText(r.undercuts[axis].extent).c_str());
 
-    out << line("Knife edges (gap closing within %g mm): %zu voxels  %s\n", r.knifeThreshold, r.knifeEdges.ids.size(),
-                extentText(r.knifeEdges.extent).c_str());
+    out << line("Knife edges (faces facing each other across a gap of at most %g mm%s): %zu voxels  %s\n",
+                r.knifeThreshold, r.knifeDefaultThreshold ? ", the default; --knife MM sets it" : "",
+                r.knifeEdges.ids.size(), extentText(r.knifeEdges.extent).c_str());
     for (const std::size_t k : narrowestKnives(r)) {
         voxelCentre(g, r.knifeEdges.ids[k], p);
         out << line("  width %.3f mm at (%.2f, %.2f, %.2f) mm\n", r.knifeWidths[k], p[0], p[1], p[2]);
@@ -101,7 +103,15 @@ void printSummary(std::ostream& out, const Results& r) {
     for (const auto& gate : r.gateVoxels) {
         const unsigned int id = gate[0] + g.gridX * (gate[1] + static_cast<unsigned int>(g.gridY) * gate[2]);
         voxelCentre(g, id, p);
-        out << line("  gate at (%.2f, %.2f, %.2f) mm\n", p[0], p[1], p[2]);
+        out << line("  gate at (%.2f, %.2f, %.2f) mm%s\n", p[0], p[1], p[2],
+                    r.gateChosenBySolver ? ", chosen by the solver (no --gate given)" : "");
+    }
+    if (r.bodies.size() > 1) {
+        out << line("  %zu separate bodies:\n", r.bodies.size());
+        for (std::size_t k = 0; k < r.bodies.size(); ++k)
+            out << line("    body %zu: %lld voxels, %s, %s\n", k + 1, r.bodies[k].voxels,
+                        r.bodies[k].voxelsReached > 0 ? "reached" : "not reached by any gate",
+                        extentText(r.bodies[k].extent).c_str());
     }
     if (r.fillBuilt)
         out << line("  strip %zu segments, length %.2f mm, %zu voxels reached\n", r.segments.size(), r.stripLength,
@@ -109,10 +119,16 @@ void printSummary(std::ostream& out, const Results& r) {
     else
         out << "  no strip: the fill solver gave no result\n";
 
-    out << line("Weld lines: %zu voxels in %zu regions\n", r.weldIds.size(), r.weldRegions.size());
-    for (std::size_t k = 0; k < r.weldRegions.size() && k < kListedFindings; ++k)
-        out << line("  %6d voxels, score up to %.3f, %s\n", r.weldRegions[k].voxelCount,
-                    static_cast<double>(r.weldRegions[k].maxScore), extentText(r.weldRegions[k].extent).c_str());
+    std::size_t welds = 0;
+    for (const WeldLine& w : r.weldLines) welds += w.weld;
+    out << line("Weld lines: %zu weld and %zu meld lines on the surface where fronts meet at %g degrees or more "
+                "(weld from %g), at least %d voxels long\n",
+                welds, r.weldLines.size() - welds, kMinMeetingAngleDegrees, kWeldAngleDegrees, kMinLineSpanVoxels);
+    for (std::size_t k = 0; k < r.weldLines.size() && k < kListedFindings; ++k)
+        out << line("  %s line %.2f mm long, fronts meet at %.0f degrees, %s\n", r.weldLines[k].weld ? "weld" : "meld",
+                    r.weldLines[k].length, r.weldLines[k].meetingAngle, extentText(r.weldLines[k].extent).c_str());
+    out << line("  (the solver's raw weld voxels: %zu in %zu regions, all in part.vti)\n", r.weldIds.size(),
+                r.weldRegions.size());
 
     printEstimates(out, r);
 
@@ -220,6 +236,10 @@ void writeJson(std::ostream& out, const Results& r) {
     json.beginObject("knifeEdges");
     json.value("threshold", r.knifeThreshold);
     json.value("voxels", static_cast<long long>(r.knifeEdges.ids.size()));
+    json.value("defaultThreshold", r.knifeDefaultThreshold);
+    json.value("probedFrom", "voxel surface");
+    json.value("stepLength", r.knifeStepLength);
+    json.value("droppedWithoutGap", r.knifeDroppedNoGap);
     writeExtent(json, "extent", r.knifeEdges.extent);
     json.beginArray("narrowest");
     for (const std::size_t k : narrowestKnives(r)) {
@@ -244,6 +264,17 @@ void writeJson(std::ostream& out, const Results& r) {
         json.point(nullptr, p);
     }
     json.endArray();
+    json.value("gateChosenBySolver", r.gateChosenBySolver);
+    json.beginArray("bodies");
+    for (const Body& body : r.bodies) {
+        json.beginObject();
+        json.value("voxels", body.voxels);
+        json.value("voxelsReached", body.voxelsReached);
+        json.value("reached", body.voxelsReached > 0);
+        writeExtent(json, "extent", body.extent);
+        json.endObject();
+    }
+    json.endArray();
     json.value("built", r.fillBuilt);
     json.value("segments", static_cast<long long>(r.segments.size()));
     json.value("stripLength", r.stripLength);
@@ -258,6 +289,20 @@ void writeJson(std::ostream& out, const Results& r) {
         json.value("voxels", region.voxelCount);
         json.value("maxScore", static_cast<double>(region.maxScore));
         writeExtent(json, "extent", region.extent);
+        json.endObject();
+    }
+    json.endArray();
+    json.value("minMeetingAngleDegrees", kMinMeetingAngleDegrees);
+    json.value("weldAngleDegrees", kWeldAngleDegrees);
+    json.value("minLineLength", kMinLineSpanVoxels * g.voxelSize);
+    json.beginArray("lines");
+    for (const WeldLine& w : r.weldLines) {
+        json.beginObject();
+        json.value("kind", w.weld ? "weld" : "meld");
+        json.value("meetingAngleDegrees", w.meetingAngle);
+        json.value("length", w.length);
+        json.value("voxels", w.voxelCount);
+        writeExtent(json, "extent", w.extent);
         json.endObject();
     }
     json.endArray();

@@ -34,9 +34,9 @@ with tempfile.TemporaryDirectory() as tmp:
 
     maps = ["%s_%s.png" % (m, a) for a in "xyz" for m in ("thickness", "fill", "undercuts", "knife_edges", "draft")]
     expected = sorted([os.path.join(out_dir, m) for m in maps] +
-                      [os.path.join(out_dir, "part.vti"), os.path.join(out_dir, "part.vtp"), os.path.join(tmp, "r.json")])
+                      [os.path.join(out_dir, f) for f in ("part.vti", "part.vtp", "report.html")] + [os.path.join(tmp, "r.json")])
     check(sorted(report["files"]) == expected, "files listed: %s" % report["files"])
-    check(sorted(os.listdir(out_dir)) == sorted(maps + ["part.vti", "part.vtp"]), "folder: %s" % os.listdir(out_dir))
+    check(sorted(os.listdir(out_dir)) == sorted(maps + ["part.vti", "part.vtp", "report.html"]), "folder: %s" % os.listdir(out_dir))
     for m in maps:
         png = vtk.vtkPNGReader()
         png.SetFileName(os.path.join(out_dir, m))

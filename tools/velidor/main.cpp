@@ -10,6 +10,8 @@
 #include "gate_suggestion_report.h"
 #include "options.h"
 #include "output_files.h"
+#include "report_html.h"
+#include "run_viewer.h"
 #include "summary.h"
 
 namespace {
@@ -30,6 +32,7 @@ int analyse(const Options& options) {
     if (!options.outDir.empty()) {
         progress.begin("writing files");
         results.writtenFiles = writeOutputFiles(options, results);
+        results.writtenFiles.push_back(velidor::viewer::writeReportHtml(options.outDir, results));
         progress.end();
         results.steps = progress.steps();
     }
@@ -82,6 +85,12 @@ int main(int argc, char** argv) {
         "--candidates",
         [&gates](const std::string& v) { gates.candidates = wholeNumber("--candidates", v, 1, 1000); },
         "candidate points screened (default 32)")->type_name("M");
+    velidor::viewer::ViewerOptions viewer;
+    CLI::App* viewCommand =
+        app.add_subcommand("view", "show the part's layers in the browser; a click on the part moves the gate");
+    viewCommand->set_help_flag();
+    addAnalyseOptions(*viewCommand, options);
+    velidor::viewer::addViewerOptions(*viewCommand, viewer);
     try {
         if (!parseCommandLine(app, argc, argv, "analyse")) {
             std::cout << helpText(app);
@@ -93,6 +102,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (suggestCommand->parsed()) return suggest(options, gates);
+        if (viewCommand->parsed()) return velidor::viewer::runViewer(options, viewer);
         return analyse(options);
     } catch (const InputError& e) {
         std::cerr << "velidor: " << e.what() << "\n";
