@@ -13,7 +13,7 @@
 #include "knife_edges.h"
 #include "materials.h"
 #include "text_format.h"
-#include "read_part.h"
+#include "read_part_safely.h"
 #include "fixtures/sample_part.h"
 #include "ray_thickness.h"
 #include "sphere_thickness.h"
@@ -111,7 +111,8 @@ Results analysePart(const Options& options, Progress& progress) {
     r.unit = options.unit;
 
     progress.begin("reading");
-    r.mesh = options.input.empty() ? sampleHousingMesh() : readPart(options.input, options.unitScale);
+    r.mesh = options.input.empty() ? sampleHousingMesh()
+                                   : readPartSafely(options.input, options.unitScale, readLimitsFor(options.memoryMb));
     r.topology = inspectTopology(r.mesh);
     if (!r.topology.closed())
         progress.warn(r.source + format(": open mesh (%.0f edges with one triangle, %.0f with more than two); "
@@ -132,6 +133,13 @@ Results analysePart(const Options& options, Progress& progress) {
                                    options.memoryMb * 1024.0 * 1024.0);
     progress.begin("voxelizing");
     r.part = voxelize(r.mesh, plan, r.topology.closed(), progress);
+    const double smallestExtent =
+        std::min({r.meshHi[0] - r.meshLo[0], r.meshHi[1] - r.meshLo[1], r.meshHi[2] - r.meshLo[2]});
+    if (r.part.partVoxelCount == 0 && smallestExtent > 0.0 && plan.voxelSize > smallestExtent)
+        throw InputError(r.source + format(": the voxel of %g mm is larger than the part (%g x ", plan.voxelSize,
+                                           r.meshHi[0] - r.meshLo[0]) +
+                         format("%g x %g mm); use a smaller --voxel", r.meshHi[1] - r.meshLo[1],
+                                r.meshHi[2] - r.meshLo[2]));
     if (r.part.partVoxelCount == 0)
         throw InputError(r.source + ": not a closed surface: it encloses no volume at " +
                          format("%g mm voxels", plan.voxelSize));

@@ -5,18 +5,41 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <stdexcept>
 
 namespace velidor::host {
 
 namespace {
 
+// Advances `at` over a run of digits; returns how many there were.
+std::size_t digitsAt(const std::string& text, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - start;
+}
+
+// [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?
+bool isDecimal(const std::string& text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    std::size_t mantissa = digitsAt(text, at);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        mantissa += digitsAt(text, at);
+    }
+    if (mantissa == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (digitsAt(text, at) == 0) return false;
+    }
+    return at == text.size();
+}
+
 // Plain decimal only: no hexadecimal, no "inf" or "nan", no trailing text, an
 // exponent only with its digits. strtod alone accepts all of those.
 double number(const std::string& option, const std::string& text) {
-    static const std::regex decimal(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
-    if (!std::regex_match(text, decimal)) throw std::invalid_argument(option + " needs a number, got '" + text + "'");
+    if (!isDecimal(text)) throw std::invalid_argument(option + " needs a number, got '" + text + "'");
     errno = 0;
     const double value = std::strtod(text.c_str(), nullptr);
     if (errno == ERANGE || !std::isfinite(value))
@@ -56,8 +79,9 @@ void valueOption(CLI::App& command, const std::string& name, const std::string& 
 }  // namespace
 
 int wholeNumber(const std::string& option, const std::string& text, int lo, int hi) {
-    static const std::regex digits(R"([+]?[0-9]{1,9})");
-    if (!std::regex_match(text, digits)) throw std::invalid_argument(option + " needs a whole number, got '" + text + "'");
+    std::size_t at = !text.empty() && text[0] == '+' ? 1 : 0;
+    const std::size_t digits = digitsAt(text, at);
+    if (digits == 0 || digits > 9 || at != text.size()) throw std::invalid_argument(option + " needs a whole number, got '" + text + "'");
     const long value = std::strtol(text.c_str(), nullptr, 10);
     if (value < lo || value > hi)
         throw std::invalid_argument(option + " must be from " + std::to_string(lo) + " to " + std::to_string(hi) +
