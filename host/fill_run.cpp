@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -151,13 +154,26 @@ void runFillAndWeldLines(Results& r, const Options& options, Progress& progress)
     else if (r.fillOrder.size() < static_cast<std::size_t>(r.part.partVoxelCount))
         progress.warn(format("the fill reached %.0f of %.0f part voxels", static_cast<double>(r.fillOrder.size()),
                              static_cast<double>(r.part.partVoxelCount)));
-    progress.begin("weld lines");
-    runWeldLines(r);
-    progress.begin("estimates");
+    // The estimates read the fill, not the weld lines: both run at once.
     EstimateSettings settings;
     settings.cavityPressureMPa = options.cavityPressureMPa;
     settings.ribFraction = options.ribFraction;
-    r.estimates = computeEstimates(r, resin->name, settings);
+    std::future<std::pair<Estimates, double>> estimates = std::async(std::launch::async, [&r, resin, settings] {
+        const auto start = std::chrono::steady_clock::now();
+        Estimates e = computeEstimates(r, resin->name, settings);
+        return std::make_pair(std::move(e), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    });
+    progress.begin("weld lines");
+    try {
+        runWeldLines(r);
+    } catch (...) {
+        estimates.wait();
+        throw;
+    }
+    progress.end();
+    std::pair<Estimates, double> done = estimates.get();
+    r.estimates = std::move(done.first);
+    progress.record("estimates", done.second);
     progress.end();
 }
 
