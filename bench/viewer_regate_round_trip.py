@@ -20,7 +20,7 @@ viewer = viewer_process.Viewer(program)
 try:
     _, report = viewer.json("GET", "/api/report")
     print("grid", report["grid"]["dimensions"], "part voxels", report["grid"]["partVoxels"])
-    gates = [[2.0, 2.0, 0.5], [48.0, 38.0, 0.5], [25.0, 0.5, 15.0], [0.5, 20.0, 15.0]]
+    gates = [[2.0, 2.0, 0.5], [48.0, 38.0, 0.5], [25.0, 0.5, 15.0], [0.5, 20.5, 12.5]]
     times = []
     for k in range(rounds):
         start = time.perf_counter()

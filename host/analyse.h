@@ -46,6 +46,7 @@ struct Segment {
 struct Results {
     // The part as read.
     std::string source;
+    std::string unit = "mm";                  // the file's unit, scaled to mm on reading
     PartMesh mesh;  // wound outward
     MeshTopology topology;
     double meshLo[3] = {0, 0, 0}, meshHi[3] = {0, 0, 0};
@@ -56,10 +57,13 @@ struct Results {
     std::array<double, 3> projectedArea{};    // mm^2 along x, y, z
 
     // Wall thickness.
+    std::string thicknessMethod = "ray";      // "ray" or "sphere"
     std::vector<float> thickness;             // per voxel, mm
     float nominalThickness = 0.0f;            // median over the part
-    float thinnestWall = 0.0f;                // 2nd percentile, for the resolution warning
-    unsigned int thinnestId = 0, thickestId = 0;
+    float thinnestWall = 0.0f;                // 2nd percentile: the thinnest real wall
+    float thickestWall = 0.0f;                // 98th percentile: the thickest real wall
+    float lowestThickness = 0.0f, highestThickness = 0.0f;  // of any single voxel
+    unsigned int thinnestId = 0, thickestId = 0;  // voxels of thinnestWall and thickestWall
     int examinedVoxels = 0;
     std::array<float, 7> limits{};            // far too thin, too thin, too thick, far too thick, extreme thin/thick, tolerance
     std::vector<VoxelList> thicknessClasses;  // the seven lists in the library's order
@@ -86,6 +90,7 @@ struct Results {
     // Fill.
     std::string material;
     double freezeOffC = 0.0;
+    double solverFreezeOffC = 0.0;            // as the solver printed it; NaN when it printed none
     double injectionTime = 0.0;
     int pullAxis = 2;
     std::vector<std::array<unsigned int, 3>> gateVoxels;  // gates as handed to the solver, or the solver's own

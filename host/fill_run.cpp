@@ -5,12 +5,15 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <locale>
+#include <sstream>
 
 #include "VelidorInteractiveSolver.h"
 #include "bodies.h"
 #include "compute_estimates.h"
 #include "gates.h"
 #include "materials.h"
+#include "stdout_capture.h"
 #include "text_format.h"
 #include "weld_regions.h"
 
@@ -19,6 +22,18 @@ namespace velidor::host {
 namespace api = VelidorInteractiveSolver;
 
 namespace {
+
+// The value of the solver's last "Freez off temperature: X" line, in C; NaN without one.
+double solverFreezeOff(const std::string& printed) {
+    const std::string key = "Freez off temperature: ";
+    const std::size_t at = printed.rfind(key);
+    if (at == std::string::npos) return std::numeric_limits<double>::quiet_NaN();
+    std::istringstream in(printed.substr(at + key.size()));
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    if (!(in >> value)) return std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
 
 void runFill(Results& r, const Options& options, const Resin& resin, Progress& progress) {
     VoxelPart& part = r.part;
@@ -32,12 +47,15 @@ void runFill(Results& r, const Options& options, const Resin& resin, Progress& p
     for (const auto& gate : r.gateVoxels) gates.insert(gates.end(), gate.begin(), gate.end());
     int segmentCount = 0;
     const double referenceThickness = r.nominalThickness / g.voxelSize;
-    // The solver prints its freeze-off line on stdout; keep it apart from the report.
-    std::fflush(stdout);
-    VoxelMeshStrip* strip = api::BuildStrip(part.voxels.data(), referenceThickness, g.voxelSize, g.gridX, g.gridY,
-                                            g.gridZ, r.thickness.data(), part.partVoxelCount, &material,
-                                            options.injectionTime, options.pullAxis, segmentCount,
-                                            gates.empty() ? nullptr : gates.data(), static_cast<int>(gates.size()));
+    // The solver prints its freeze-off line on stdout; it belongs in the report, not before it.
+    VoxelMeshStrip* strip = nullptr;
+    const std::string printed = captureStdout([&] {
+        strip = api::BuildStrip(part.voxels.data(), referenceThickness, g.voxelSize, g.gridX, g.gridY, g.gridZ,
+                                r.thickness.data(), part.partVoxelCount, &material, options.injectionTime,
+                                options.pullAxis, segmentCount, gates.empty() ? nullptr : gates.data(),
+                                static_cast<int>(gates.size()));
+    });
+    r.solverFreezeOffC = solverFreezeOff(printed);
     if (strip == nullptr) {
         progress.warn("the fill solver returned no result");
         return;

@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <numeric>
@@ -8,6 +9,8 @@
 
 #include "estimates_report.h"
 #include "json_writer.h"
+#include "thickness_figures.h"
+#include "thickness_limits.h"
 #include "weld_regions.h"
 
 namespace velidor::host {
@@ -65,20 +68,25 @@ void printSummary(std::ostream& out, const Results& r) {
                 r.mesh.vertexCount(), r.topology.closed() ? "closed" : "open", r.topology.signedVolume);
     out << line("  size %.3f x %.3f x %.3f mm, from (%.3f, %.3f, %.3f) mm\n", r.meshHi[0] - r.meshLo[0],
                 r.meshHi[1] - r.meshLo[1], r.meshHi[2] - r.meshLo[2], r.meshLo[0], r.meshLo[1], r.meshLo[2]);
-    out << line("  grid %d x %d x %d voxels of %g mm, %d part voxels, voxel volume %.4g mm^3\n", g.gridX, g.gridY,
-                g.gridZ, g.voxelSize, r.part.partVoxelCount, r.voxelVolume);
+    out << line("  grid %d x %d x %d voxels of %g mm, %d part voxels, voxel volume %.4g mm^3, part volume %.4g mm^3\n",
+                g.gridX, g.gridY, g.gridZ, g.voxelSize, r.part.partVoxelCount, r.voxelVolume, r.part.partVolume);
     out << line("  projected area along x %.4g, y %.4g, z %.4g mm^2\n", r.projectedArea[0], r.projectedArea[1],
                 r.projectedArea[2]);
 
-    out << line("Wall thickness (sphere method): nominal %.3f mm (median), %d voxels examined\n",
-                r.nominalThickness, r.examinedVoxels);
+    out << line("Wall thickness (%s method): nominal %.3f mm (median), %d voxels examined\n",
+                r.thicknessMethod.c_str(), r.nominalThickness, r.examinedVoxels);
     voxelCentre(g, r.thinnestId, p);
-    out << line("  thinnest %.3f mm at (%.2f, %.2f, %.2f) mm\n", r.thickness[r.thinnestId], p[0], p[1], p[2]);
+    out << line("  thinnest %.3f mm at (%.2f, %.2f, %.2f) mm (%g %% of the part is thinner; single voxels down to %.3f mm)\n",
+                r.thickness[r.thinnestId], p[0], p[1], p[2], kThinnestPercentile, r.lowestThickness);
     voxelCentre(g, r.thickestId, p);
-    out << line("  thickest %.3f mm at (%.2f, %.2f, %.2f) mm\n", r.thickness[r.thickestId], p[0], p[1], p[2]);
-    for (const VoxelList& c : r.thicknessClasses)
-        out << line("  %-22s %10zu  %6.2f %%  %s\n", c.name.c_str(), c.ids.size(), share(c.ids.size(), r.examinedVoxels),
-                    extentText(c.extent).c_str());
+    out << line("  thickest %.3f mm at (%.2f, %.2f, %.2f) mm (%g %% of the part is thicker; single voxels up to %.3f mm)\n",
+                r.thickness[r.thickestId], p[0], p[1], p[2], 100.0 - kThickestPercentile, r.highestThickness);
+    for (std::size_t k = 0; k < r.thicknessClasses.size(); ++k) {
+        const VoxelList& c = r.thicknessClasses[k];
+        const std::string range = thicknessRangeText(thicknessRange(r.limits, r.nominalThickness, static_cast<int>(k)));
+        out << line("  %-22s %-28s %10zu  %6.2f %%  %s\n", c.name.c_str(), range.c_str(), c.ids.size(),
+                    share(c.ids.size(), r.examinedVoxels), extentText(c.extent).c_str());
+    }
 
     out << line("Draft below %g degrees (triangles, share of surface area):\n", r.draftThresholdDegrees);
     for (int axis = 0; axis < 3; ++axis)
@@ -100,6 +108,8 @@ void printSummary(std::ostream& out, const Results& r) {
 
     out << line("Fill: %s, injection time %g s, freeze-off temperature %.1f C, %zu gate(s), projection along %c\n",
                 r.material.c_str(), r.injectionTime, r.freezeOffC, r.gateVoxels.size(), "xyz"[r.pullAxis]);
+    if (std::isfinite(r.solverFreezeOffC))
+        out << line("  the solver's freeze-off temperature %.1f C\n", r.solverFreezeOffC);
     for (const auto& gate : r.gateVoxels) {
         const unsigned int id = gate[0] + g.gridX * (gate[1] + static_cast<unsigned int>(g.gridY) * gate[2]);
         voxelCentre(g, id, p);
@@ -156,6 +166,7 @@ void writeJson(std::ostream& out, const Results& r) {
     json.beginObject();
     json.beginObject("part");
     json.value("source", r.source);
+    json.value("unit", r.unit);
     json.value("triangles", r.mesh.triangleCount());
     json.value("vertices", r.mesh.vertexCount());
     json.value("closed", r.topology.closed());
@@ -175,6 +186,7 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("voxelSize", g.voxelSize);
     json.value("partVoxels", r.part.partVoxelCount);
     json.value("voxelVolume", r.voxelVolume);
+    json.value("partVolume", r.part.partVolume);
     json.value("insideByRayVotes", r.part.votedInside);
     json.beginArray("projectedArea");
     for (int axis = 0; axis < 3; ++axis) json.value(nullptr, r.projectedArea[axis]);
@@ -184,23 +196,41 @@ void writeJson(std::ostream& out, const Results& r) {
     json.beginObject("thickness");
     json.value("nominal", static_cast<double>(r.nominalThickness));
     json.value("examined", r.examinedVoxels);
+    json.value("method", r.thicknessMethod);
     json.beginObject("thinnest");
     json.value("value", static_cast<double>(r.thickness[r.thinnestId]));
     voxelCentre(g, r.thinnestId, p);
     json.point("at", p);
+    json.value("percentile", kThinnestPercentile);
     json.endObject();
     json.beginObject("thickest");
     json.value("value", static_cast<double>(r.thickness[r.thickestId]));
     voxelCentre(g, r.thickestId, p);
     json.point("at", p);
+    json.value("percentile", kThickestPercentile);
+    json.endObject();
+    json.value("lowestVoxel", static_cast<double>(r.lowestThickness));
+    json.value("highestVoxel", static_cast<double>(r.highestThickness));
+    json.beginObject("limits");
+    const char* limitNames[7] = {"farTooThin", "tooThin", "tooThick", "farTooThick", "extremelyThin", "extremelyThick",
+                                 "tolerance"};
+    for (int k = 0; k < 7; ++k) json.value(limitNames[k], static_cast<double>(r.limits[k]));
     json.endObject();
     json.beginArray("classes");
-    for (const VoxelList& c : r.thicknessClasses) {
+    for (std::size_t k = 0; k < r.thicknessClasses.size(); ++k) {
+        const VoxelList& c = r.thicknessClasses[k];
         json.beginObject();
         json.value("name", c.name);
         json.value("count", static_cast<long long>(c.ids.size()));
         json.value("percent", share(c.ids.size(), r.examinedVoxels));
         writeExtent(json, "extent", c.extent);
+        const ThicknessRange range = thicknessRange(r.limits, r.nominalThickness, static_cast<int>(k));
+        json.beginObject("range");
+        if (range.hasFrom) json.value("from", range.from);
+        if (range.hasBelow) json.value("below", range.below);
+        if (range.hasAbove) json.value("above", range.above);
+        if (range.hasUpTo) json.value("upTo", range.upTo);
+        json.endObject();
         json.endObject();
     }
     json.endArray();
@@ -256,6 +286,7 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("material", r.material);
     json.value("injectionTime", r.injectionTime);
     json.value("freezeOffTemperatureC", r.freezeOffC);
+    json.value("solverFreezeOffTemperatureC", r.solverFreezeOffC);
     json.value("projectionAxis", std::string(1, "xyz"[r.pullAxis]));
     json.beginArray("gates");
     for (const auto& gate : r.gateVoxels) {

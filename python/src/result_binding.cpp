@@ -16,7 +16,7 @@
 #include "gate_suggestion_report.h"
 #include "numpy_arrays.h"
 #include "options.h"
-#include "read_part.h"
+#include "read_part_safely.h"
 #include "summary.h"
 
 namespace velidor::python {
@@ -220,7 +220,7 @@ py::tuple readPart(const py::object& path, double unitScale) {
     host::PartMesh mesh;
     {
         py::gil_scoped_release release;
-        mesh = host::readPart(file, unitScale);
+        mesh = host::readPartSafely(file, unitScale, host::ReadLimits{});
     }
     const py::ssize_t vertices = mesh.vertexCount(), triangles = mesh.triangleCount();
     return py::make_tuple(arrayOf(std::move(mesh.coords)).reshape({vertices, py::ssize_t(3)}),

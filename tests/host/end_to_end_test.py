@@ -119,7 +119,7 @@ with tempfile.TemporaryDirectory() as tmp:
     check(len(fill["gates"]) == 1 and abs(fill["gates"][0][2] - 2.875) < 1e-9, "plate: gate %s" % fill["gates"])
     if fill["built"]:
         check(fill["voxelsReached"] == grid["partVoxels"] and fill["segments"] > 0, "plate: fill reached %s" % fill)
-        check(run.freeze_off_lines >= 1, "plate: the library printed no freeze-off line")
+        check(run.freeze_off_lines == 0, "plate: the library's freeze-off line reached standard output")
     else:
         print("note: the fill solver returns no result yet; fill figures not checked")
     check(set(report["seconds"]) >= {"reading", "voxelizing", "wall thickness", "inspections", "fill", "weld lines"},

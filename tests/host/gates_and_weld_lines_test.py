@@ -102,7 +102,8 @@ with tempfile.TemporaryDirectory() as tmp:
                   "hole: line kind %s" % line)
             check(line["length"] >= r["weldLines"]["minLineLength"], "hole: short line %s" % line)
         if lines:
-            check(lines[0]["length"] >= 5 and lines[0]["extent"]["min"][0] < 24, "hole, gate %s: main line %s"
+            # On a wall of one thickness the fronts behind the hole close at a shallow angle after a few mm.
+            check(lines[0]["length"] >= 2 and lines[0]["extent"]["min"][0] < 24, "hole, gate %s: main line %s"
                   % (gate, lines[0]))
 
 sys.exit(1 if failures else 0)

@@ -25,9 +25,9 @@ constexpr int kRunFailure = 1;
 
 int analyse(const Options& options) {
     Progress progress(options.quiet);
-    // Output places are checked first, so a long run does not end in a refusal.
-    if (!options.outDir.empty()) prepareOutputDirectory(options.outDir);
-    if (!options.jsonPath.empty()) checkWritable(options.jsonPath);
+    // Output places are checked first, so a long run does not end in a
+    // refusal; they are created only when the run has succeeded.
+    checkOutputPlaces(options);
     Results results = analysePart(options, progress);
     if (!options.outDir.empty()) {
         progress.begin("writing files");
