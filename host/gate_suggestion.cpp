@@ -171,12 +171,14 @@ int workerCount(const Options& options, std::size_t tasks) {
 
 // Runs the fill of every candidate on the grid of base, on several threads
 // each with its own copy of the grid's results.
-std::vector<GateCandidate> screen(const Results& base, const Options& options, const std::vector<Candidate>& picks) {
+std::vector<GateCandidate> screen(const Results& base, const Options& options, const std::vector<Candidate>& picks,
+                                  const std::function<bool()>& cancelled) {
     std::vector<GateCandidate> measured(picks.size());
     std::atomic<std::size_t> next{0};
     auto work = [&]() {
         Results run = base;
         for (std::size_t k = next++; k < picks.size(); k = next++) {
+            if (cancelled && cancelled()) break;
             Progress quiet = Progress::silent();
             runFillAndWeldLines(run, withGate(options, picks[k].position), quiet);
             measured[k] = measure(run, picks[k]);
@@ -216,7 +218,12 @@ GateSuggestion suggestGates(Results& results, const Options& options, const Gate
 
     progress.begin("screening candidates");
     const std::vector<Candidate> picks = pickCandidates(screening, std::max(1, settings.candidates));
-    std::vector<GateCandidate> screened = screen(screening, screeningOptions, picks);
+    std::vector<GateCandidate> screened = screen(screening, screeningOptions, picks, settings.cancelled);
+    if (settings.cancelled && settings.cancelled()) {
+        progress.end();
+        suggestion.cancelled = true;
+        return suggestion;
+    }
     suggestion.screened = static_cast<int>(screened.size());
     score(screened, screening);
 
@@ -224,6 +231,11 @@ GateSuggestion suggestGates(Results& results, const Options& options, const Gate
     const std::size_t refined = std::min(screened.size(), static_cast<std::size_t>(std::max(count, 3)));
     std::vector<GateCandidate> finals;
     for (std::size_t k = 0; k < refined; ++k) {
+        if (settings.cancelled && settings.cancelled()) {
+            progress.end();
+            suggestion.cancelled = true;
+            return suggestion;
+        }
         Progress quiet = Progress::silent();
         runFillAndWeldLines(results, withGate(options, screened[k].position), quiet);
         finals.push_back(measure(results, {screened[k].position, screened[k].thickSection}));

@@ -5,6 +5,7 @@
 #define VELIDOR_HOST_GATE_SUGGESTION_H
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ namespace velidor::host {
 struct GateSuggestionSettings {
     int count = 3;        // gates listed
     int candidates = 32;  // candidate points screened
+    // Asked between fill runs, from several threads at once; true stops the
+    // suggestion early (a caller whose answer is no longer wanted).
+    std::function<bool()> cancelled;
 };
 
 struct GateCandidate {
@@ -37,13 +41,15 @@ struct GateSuggestion {
     int screened = 0;                  // candidates scored on the screening grid
     double screeningVoxelMm = 0.0;     // voxel of the screening grid
     double voxelMm = 0.0;              // voxel of the part's own grid
+    bool cancelled = false;            // stopped early by settings.cancelled: gates incomplete
 };
 
 // Inputs:
 //   results   a whole run on the part's own grid (analysePart)
 //   options   the run's options (part file, grid, material, pull, time)
 //   settings  how many gates to list and candidates to screen (both at least 1)
-// Output: the suggestion. The fill of results is left as the best gate's.
+// Output: the suggestion. The fill of results is left as the best gate's (when
+// cancelled: as the last fill run left it).
 GateSuggestion suggestGates(Results& results, const Options& options, const GateSuggestionSettings& settings,
                             Progress& progress);
 

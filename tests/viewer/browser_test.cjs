@@ -1,7 +1,8 @@
 // The viewer's page in Debian's chromium, headless, as a user meets it: the
 // sample loads, every layer draws its legend's colours, a click moves the
-// gate and the fill follows, a bad upload shows its error, and report.html
-// draws from file://.
+// gate and the fill follows, suggested gates draw as numbered markers that
+// gate there on a click, the estimates show with their markers, a bad upload
+// shows its error, and report.html draws from file://.
 // Usage: node browser_test.cjs VELIDOR NODE_MODULES [SCREENSHOT_DIR]
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
@@ -58,6 +59,7 @@ async function legendPixels(page) {
     };
     const rows = [...document.querySelectorAll('#legend .legend-row')].map((row) => ({
       label: row.textContent, rgb: row.querySelector('.swatch').dataset.rgb.split(',').map(Number),
+      marker: row.dataset.marker === '1',
     }));
     const scale = !view.layer.categorical;
     const stops = scale ? rows.slice(0, 5) : [];
@@ -72,8 +74,16 @@ async function legendPixels(page) {
       const label = owner.get((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
       if (label !== undefined) counts[label] += 1;
     }
+    // Markers' pixels are counted under their own rows, listed here, never as a layer's colours.
+    counts.markers = rows.filter((r) => r.marker).map((r) => r.label);
     return counts;
   });
+}
+
+// Legend entries of the layer itself (not markers, not "no value") seen on more than 20 pixels.
+function layerColoursSeen(counts) {
+  return Object.entries(counts)
+    .filter(([name, n]) => n > 20 && name !== 'markers' && !counts.markers.includes(name) && name !== 'no value');
 }
 
 async function settle(page) {
@@ -105,7 +115,7 @@ async function checkLayersDraw(page, layers, label) {
     await page.selectOption('#layer', layer);
     await settle(page);
     const counts = await legendPixels(page);
-    const seen = Object.entries(counts).filter(([name, n]) => n > 20 && name !== 'gate' && name !== 'no value');
+    const seen = layerColoursSeen(counts);
     const info = await page.evaluate((name) => {
       const v = window.velidorView;
       const l = v.scene.layers.find((x) => x.name === name);
@@ -178,6 +188,61 @@ async function main() {
     await page.waitForFunction(() => window.velidorView.fillGeneration === 3, null, { timeout: 30000 });
     assert.strictEqual(await page.locator('#gates li').count(), 1);
 
+    // The estimates: the panel's figures are the report's, and the air traps and
+    // sink-mark risks are drawn in their legend colours.
+    const estimates = await page.evaluate(async () => (await (await fetch('/api/report', {
+      headers: { 'X-Velidor-Token': new URLSearchParams(location.search).get('token') } })).json()).estimates);
+    const panel = await page.textContent('#estimates');
+    assert.ok(panel.includes(`Shot weight: ${estimates.shot.weightG.toFixed(1)} g`), panel);
+    assert.ok(panel.includes(`Clamp force: ${estimates.clamp.forceKN.toFixed(1)} kN`), panel);
+    assert.ok(panel.includes(`Cooling time: ${estimates.cooling.seconds.toFixed(1)} s`), panel);
+    assert.ok(estimates.airTraps.length > 0 && estimates.sinkRisk.regions.length > 0, 'the sample has both');
+    let counts = await legendPixels(page);
+    assert.ok(counts['air trap (vent here)'] > 5, `air traps drawn ${JSON.stringify(counts)}`);
+    assert.ok(counts['sink-mark risk'] > 5, `sink-mark risks drawn ${JSON.stringify(counts)}`);
+    await page.uncheck('#show-estimates');
+    await settle(page);
+    counts = await legendPixels(page);
+    assert.ok(!('air trap (vent here)' in counts) && !('sink-mark risk' in counts), 'hidden with their legend');
+    await page.check('#show-estimates');
+
+    // Suggested gates: numbered markers best first; hovering one tells its
+    // score and reason, and a click on it gates there and the fill follows.
+    await page.click('#suggest');
+    await page.waitForFunction(() => window.velidorView.suggestionGeneration === 1, null, { timeout: 60000 });
+    await settle(page);
+    const suggested = await page.evaluate(() => window.velidorView.suggestions);
+    assert.strictEqual(suggested.length, 3);
+    for (let k = 1; k < suggested.length; ++k) assert.ok(suggested[k - 1].score >= suggested[k].score, 'best first');
+    assert.strictEqual(await page.locator('#suggestions li').count(), 3);
+    assert.ok((await legendPixels(page))['suggested gate (click to gate there)'] > 20, 'suggestion markers drawn');
+    await shot(page, 'suggested');
+    const current = await page.evaluate(() => ({ gate: window.velidorView.gates[0], cellSize: window.velidorView.scene.cellSize,
+      order: Array.from(window.velidorView.values['fill-order']) }));
+    const far = (p, q) => Math.hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) > 3 * current.cellSize;
+    let chosen = null;
+    for (let k = 0; k < suggested.length && !chosen; ++k) {
+      if (!far(suggested[k].position, current.gate)) continue;
+      const at = await page.evaluate((k) => window.velidorView.suggestionOnScreen(k), k);
+      await page.mouse.move(at.x, at.y);
+      await page.waitForFunction(() => /^Suggested gate \d+: score /.test(document.getElementById('hover').textContent));
+      const tip = await page.textContent('#hover');
+      const rank = Number(tip.match(/^Suggested gate (\d+)/)[1]);
+      if (far(suggested[rank - 1].position, current.gate)) chosen = { at, rank, tip };
+    }
+    assert.ok(chosen, 'a suggested gate away from the current one');
+    const picked = suggested[chosen.rank - 1];
+    assert.ok(chosen.tip.includes(`score ${picked.score.toFixed(1)}; ${picked.reason}`), chosen.tip);
+    await page.mouse.click(chosen.at.x, chosen.at.y);
+    await page.waitForFunction(() => window.velidorView.fillGeneration === 4, null, { timeout: 30000 });
+    await settle(page);
+    const applied = await page.evaluate(() => ({ gates: window.velidorView.gateMarkers(),
+      order: Array.from(window.velidorView.values['fill-order']) }));
+    assert.strictEqual(applied.gates.length, 1);
+    assert.ok(!far(applied.gates[0], picked.position), `gate marker at the suggestion ${JSON.stringify(applied.gates)}`);
+    assert.notDeepStrictEqual(applied.order, current.order, 'the fill order changed');
+    await shot(page, 'suggestion-applied');
+
     // A bad file shows its one-line error; the part stays and the server serves.
     await page.setInputFiles('#file', { name: 'broken.stl', mimeType: 'model/stl', buffer: Buffer.from('solid no\n') });
     await page.waitForFunction(() => !document.getElementById('error').hidden, null, { timeout: 30000 });
@@ -185,7 +250,7 @@ async function main() {
     await shot(page, 'bad-upload');
     await page.selectOption('#layer', 'thickness');
     await settle(page);
-    assert.ok(Object.values(await legendPixels(page)).some((n) => n > 20), 'still drawn after the bad upload');
+    assert.ok(layerColoursSeen(await legendPixels(page)).length > 0, 'still drawn after the bad upload');
     const status = await page.evaluate(async () => (await fetch('/api/report', {
       headers: { 'X-Velidor-Token': new URLSearchParams(location.search).get('token') } })).status);
     assert.strictEqual(status, 200);
@@ -197,6 +262,7 @@ async function main() {
     await report.goto('file://' + path.join(tmp, 'report.html'));
     await report.waitForFunction(() => window.velidorView && window.velidorView.ready, null, { timeout: 30000 });
     assert.ok(await report.locator('#fill-controls').isHidden(), 'no re-gating in a report');
+    assert.match(await report.textContent('#estimates'), /Clamp force: [0-9.]+ kN/);
     await checkLayersDraw(report, layers, 'report');
     await shot(report, 'report');
   } finally {

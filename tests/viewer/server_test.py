@@ -1,5 +1,5 @@
 """The viewer's server as a process: who is served, what bad requests get,
-re-gating, concurrent requests, uploads and stopping."""
+re-gating, gate suggestions, concurrent requests, uploads and stopping."""
 import json
 import os
 import signal
@@ -8,6 +8,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -124,6 +125,9 @@ class ServerTest(unittest.TestCase):
                 _, report = v.json("GET", "/api/report")
                 self.assertEqual(report["fill"], answer["fill"])
                 self.assertEqual(report["weldLines"], answer["weldLines"])
+                # The estimates follow the fill (the air traps move with the gate), in the scene too.
+                self.assertEqual(report["estimates"], answer["estimates"])
+                self.assertEqual(v.json("GET", "/api/scene")[1]["estimates"], answer["estimates"])
         # Fields left out keep what is shown; an empty list hands the gates back to the solver,
         # which chooses as it did for the command line's run.
         status, answer = v.json("POST", "/api/fill", json.dumps({"pull": "x", "injectionTime": 2.5}))
@@ -134,6 +138,70 @@ class ServerTest(unittest.TestCase):
                                                                   "injectionTime": 1}))
         self.assertEqual(answer["fill"]["gates"], self.initial_fill["gates"])
         self.assertEqual(answer["fill"]["voxelsReached"], self.initial_fill["voxelsReached"])
+
+    def test_suggest_gates_is_the_command_lines_suggestion(self):
+        v = self.viewer
+        # The suggestion follows the fill settings shown, and leaves the fill shown as it was.
+        status, _ = v.json("POST", "/api/fill", json.dumps({"gates": [[2.0, 2.0, 0.5]], "material": "ABS",
+                                                             "pull": "y"}))
+        self.assertEqual(status, 200)
+        _, before = v.json("GET", "/api/report")
+        try:
+            for body, flags in [("", []), ('{"count": 4, "candidates": 10}', ["--count", "4", "--candidates", "10"])]:
+                with self.subTest(body=body):
+                    status, answer = v.json("POST", "/api/suggest-gates", body)
+                    self.assertEqual(status, 200, answer)
+                    with tempfile.TemporaryDirectory() as tmp:
+                        path = os.path.join(tmp, "gates.json")
+                        subprocess.run([PROGRAM, "suggest-gates", *FAST, "--material", "ABS", "--pull", "y", *flags,
+                                        "--json", path], check=True, capture_output=True, timeout=120)
+                        with open(path) as f:
+                            expected = json.load(f)
+                    self.assertEqual(answer, expected)
+                    scores = [g["score"] for g in answer["gates"]]
+                    self.assertEqual(len(scores), int(flags[1]) if flags else 3)
+                    self.assertEqual(scores, sorted(scores, reverse=True))
+            _, after = v.json("GET", "/api/report")
+            self.assertEqual(after["fill"], before["fill"])
+            self.assertEqual(after["weldLines"], before["weldLines"])
+        finally:
+            v.json("POST", "/api/fill", json.dumps({"gates": [], "material": "PP", "pull": "z"}))
+
+    def test_bad_suggestion_bodies(self):
+        cases = [
+            ("{", 400, "bad JSON"), ("[3]", 400, "object"), ('{"count": 0}', 400, "count"),
+            ('{"count": 101}', 400, "count"), ('{"count": 2.5}', 400, "whole number"), ('{"count": "3"}', 400, "count"),
+            ('{"count": true}', 400, "count"), ('{"count": -1}', 400, "count"),
+            ('{"count": 18446744073709551617}', 400, "count"), ('{"candidates": 0}', 400, "candidates"),
+            ('{"candidates": 1001}', 400, "candidates"), ('{"gates": 3}', 400, "unknown field 'gates'"),
+            (" " * (70 << 10) + "{}", 413, "too large"),
+        ]
+        for body, expected, reason in cases:
+            with self.subTest(body=body[:40]):
+                status, _, data = self.viewer.request("POST", "/api/suggest-gates", body=body)
+                self.assertEqual(status, expected)
+                error = json.loads(data)["error"]
+                self.assertIn(reason, error)
+                self.assertNotIn("\n", error)
+        self.assertEqual(self.viewer.request("POST", "/api/suggest-gates", body="{}", token=None)[0], 403)
+
+    def test_newer_suggestion_supersedes(self):
+        v = self.viewer
+        answers = {}
+
+        def suggest(name, body):
+            answers[name] = v.request("POST", "/api/suggest-gates", body)
+
+        # The long one (a thousand candidates) is still screening when the short one arrives, and stops.
+        slow = threading.Thread(target=suggest, args=("slow", '{"candidates": 1000}'))
+        slow.start()
+        time.sleep(0.3)
+        suggest("quick", '{"count": 1, "candidates": 2}')
+        slow.join(120)
+        self.assertEqual(answers["quick"][0], 200)
+        self.assertEqual(len(json.loads(answers["quick"][2])["gates"]), 1)
+        self.assertEqual(answers["slow"][0], 409)
+        self.assertIn("superseded", json.loads(answers["slow"][2])["error"])
 
     def test_concurrent_requests(self):
         v = self.viewer

@@ -78,6 +78,10 @@ HttpServer::HttpServer(ViewerSession& session) : impl_(std::make_unique<Impl>(se
         if (req.body.size() > kMaxFillBodyBytes) return send(res, errorAnswer(413, "the request body is too large"));
         send(res, impl_->session.fill(req.body));
     });
+    s.Post("/api/suggest-gates", [this](const httplib::Request& req, httplib::Response& res) {
+        if (req.body.size() > kMaxFillBodyBytes) return send(res, errorAnswer(413, "the request body is too large"));
+        send(res, impl_->session.suggestGates(req.body));
+    });
     s.Post("/api/part", [this](const httplib::Request& req, httplib::Response& res) {
         send(res, impl_->session.openPart(req.get_param_value("name"), req.body));
     });

@@ -9,7 +9,7 @@
 
 namespace velidor::viewer {
 
-// Largest fill request body.
+// Largest fill or suggestion request body.
 constexpr std::size_t kMaxFillBodyBytes = 64u << 10;
 
 class HttpServer {

@@ -60,8 +60,8 @@ private:
 
 }  // namespace
 
-host::Results analyseUploadedPart(const std::string& name, const std::string& bytes, const host::Options& options,
-                                  host::Progress& progress) {
+void withUploadedPart(const std::string& name, const std::string& bytes,
+                      const std::function<void(const std::string& path)>& use) {
     const std::string shown = name.empty() ? "upload" : name;
     const std::string ext = extensionOf(name);
     if (ext != "stl" && ext != "obj" && ext != "ply" && ext != "3mf")
@@ -74,12 +74,18 @@ host::Results analyseUploadedPart(const std::string& name, const std::string& by
         if (!out.flush()) throw host::InputError(shown + ": cannot be stored for reading");
     }
     try {
-        host::Results results = analyseFile(file.path(), options, progress);
-        results.source = shown;
-        return results;
+        use(file.path());
     } catch (const host::InputError& e) {
         throw host::InputError(replaceAll(e.what(), file.path(), shown));
     }
+}
+
+host::Results analyseUploadedPart(const std::string& name, const std::string& bytes, const host::Options& options,
+                                  host::Progress& progress) {
+    host::Results results;
+    withUploadedPart(name, bytes, [&](const std::string& path) { results = analyseFile(path, options, progress); });
+    results.source = name.empty() ? "upload" : name;
+    return results;
 }
 
 }  // namespace velidor::viewer

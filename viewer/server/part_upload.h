@@ -2,6 +2,7 @@
 #ifndef VELIDOR_VIEWER_PART_UPLOAD_H
 #define VELIDOR_VIEWER_PART_UPLOAD_H
 
+#include <functional>
 #include <string>
 
 #include "analyse.h"
@@ -10,6 +11,13 @@ namespace velidor::viewer {
 
 // Largest part file the page may send.
 constexpr std::size_t kMaxUploadBytes = 256u << 20;
+
+// Inputs: name (the user's file name; its extension picks the format),
+// bytes, use. Calls use with the path of a private copy of the file, removed
+// afterwards. Throws host::InputError "<name>: <reason>" for a name that is
+// not a part file, and rethrows use's InputError with the path as the name.
+void withUploadedPart(const std::string& name, const std::string& bytes,
+                      const std::function<void(const std::string& path)>& use);
 
 // Inputs: name (the user's file name; its extension picks the format),
 // bytes, options (voxel size, budget, memory, fill settings). Output: the

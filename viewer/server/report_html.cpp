@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "estimates_section.h"
 #include "output_files.h"
 #include "view_scene.h"
 #include "viewer_page.h"
@@ -36,6 +37,7 @@ std::string reportHtml(const host::Results& results) {
     const host::ViewScene scene = host::buildViewScene(results);
     nlohmann::json data;
     data["scene"] = nlohmann::json::parse(host::sceneDescriptionJson(scene, results));
+    data["scene"]["estimates"] = estimatesSection(results);
     data["arrays"]["cells"] = base64(host::cellBytes(scene));
     data["arrays"]["faces"] = base64(host::faceBytes(scene));
     for (const host::ViewLayer& layer : scene.layers) data["arrays"]["layer/" + layer.name] = base64(host::layerBytes(layer));

@@ -4,10 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "estimates_section.h"
 #include "fill_request.h"
 #include "fill_run.h"
+#include "gate_suggestion_report.h"
 #include "one_line.h"
 #include "part_upload.h"
+#include "suggest_request.h"
 #include "summary.h"
 
 namespace velidor::viewer {
@@ -18,6 +21,7 @@ Answer errorAnswer(int status, const std::string& reason) {
 
 ViewerSession::ViewerSession(const host::Options& options, host::Results results)
     : options_(options), results_(std::move(results)), scene_(host::buildViewScene(results_)) {
+    part_.file = options_.input;
     options_.input.clear();
     options_.pullAxis = results_.pullAxis;
 }
@@ -32,6 +36,7 @@ Answer ViewerSession::report() const {
 Answer ViewerSession::scene() const {
     std::shared_lock lock(data_);
     nlohmann::json scene = nlohmann::json::parse(host::sceneDescriptionJson(scene_, results_));
+    scene["estimates"] = estimatesSection(results_);
     scene["uploadLimitBytes"] = kMaxUploadBytes;
     return {200, "application/json", scene.dump()};
 }
@@ -81,10 +86,59 @@ Answer ViewerSession::fill(const std::string& body) {
         const nlohmann::json report = nlohmann::json::parse(out.str());
         answer["fill"] = report["fill"];
         answer["weldLines"] = report["weldLines"];
+        answer["estimates"] = report["estimates"];
     }
     answer["warnings"] = progress.warnings();
     for (const auto& step : progress.steps()) answer["seconds"][step.first] = step.second;
     return {200, "application/json", answer.dump()};
+}
+
+Answer ViewerSession::suggestGates(const std::string& body) {
+    const unsigned long ticket = ++latestSuggestion_;
+    host::GateSuggestionSettings settings;
+    try {
+        settings = parseSuggestRequest(body);
+    } catch (const std::invalid_argument& e) {
+        return errorAnswer(400, e.what());
+    }
+    std::lock_guard run(suggestions_);
+    if (ticket != latestSuggestion_.load()) return errorAnswer(409, "superseded by a newer suggestion request");
+    // A copy, so that fills go on beside the suggestion and the one shown stays.
+    host::Results copy;
+    host::Options options;
+    PartSource part;
+    unsigned long generation = 0;
+    {
+        std::shared_lock lock(data_);
+        copy = results_;
+        options = options_;
+        part = part_;
+        generation = partGeneration_.load();
+    }
+    settings.cancelled = [this, ticket, generation] {
+        return ticket != latestSuggestion_.load() || generation != partGeneration_.load();
+    };
+    host::GateSuggestion suggestion;
+    try {
+        host::Progress progress(true);
+        if (part.upload) {
+            withUploadedPart(part.uploadName, *part.upload, [&](const std::string& path) {
+                options.input = path;
+                suggestion = host::suggestGates(copy, options, settings, progress);
+            });
+        } else {
+            options.input = part.file;
+            suggestion = host::suggestGates(copy, options, settings, progress);
+        }
+    } catch (const host::InputError& e) {
+        return errorAnswer(400, e.what());
+    } catch (const std::bad_alloc&) {
+        return errorAnswer(500, "out of memory; use a larger --voxel");
+    }
+    if (suggestion.cancelled) return errorAnswer(409, "superseded by a newer suggestion request or another part");
+    std::ostringstream out;
+    host::writeGateSuggestionJson(out, copy.source, suggestion);
+    return {200, "application/json", out.str()};
 }
 
 Answer ViewerSession::openPart(const std::string& name, const std::string& bytes) {
@@ -100,10 +154,13 @@ Answer ViewerSession::openPart(const std::string& name, const std::string& bytes
         host::Progress progress(options.quiet);
         host::Results results = analyseUploadedPart(name, bytes, options, progress);
         host::ViewScene scene = host::buildViewScene(results);
+        auto stored = std::make_shared<const std::string>(bytes);
         std::unique_lock lock(data_);
         results_ = std::move(results);
         scene_ = std::move(scene);
         options_ = options;
+        part_ = {"", name, std::move(stored)};
+        ++partGeneration_;
     } catch (const host::InputError& e) {
         return errorAnswer(400, e.what());
     } catch (const std::bad_alloc&) {

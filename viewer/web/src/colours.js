@@ -25,6 +25,11 @@ export const CATEGORY_COLOURS = [
 export const NO_VALUE = [120, 120, 120];   // cells a layer has no value for
 export const UNFILLED = [70, 70, 80];      // cells the front has not reached yet
 export const GATE_COLOUR = [255, 0, 255];
+// Markers: a blue with no red and an orange with no blue, which no layer's
+// colour times a face shade reaches, and a near-black badge.
+export const SUGGESTION_COLOUR = [25, 25, 25];
+export const AIR_TRAP_COLOUR = [0, 200, 255];
+export const SINK_RISK_COLOUR = [255, 120, 0];
 
 // Input: t in [0, 1]. Output: the scale's colour there.
 export function scaleColour(t) {

@@ -48,6 +48,11 @@ export class ServerSource {
       method: 'POST', signal, body: JSON.stringify(request), headers: { 'Content-Type': 'application/json' },
     });
   }
+  async suggestGates(request, signal) {
+    return this.json('/api/suggest-gates', {
+      method: 'POST', signal, body: JSON.stringify(request), headers: { 'Content-Type': 'application/json' },
+    });
+  }
   async upload(file) {
     return this.json(`/api/part?name=${encodeURIComponent(file.name)}`, {
       method: 'POST', body: file, headers: { 'Content-Type': 'application/octet-stream' },

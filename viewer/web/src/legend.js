@@ -1,10 +1,15 @@
 // The legend: a layer's title, unit and colours; every swatch carries its
 // colour in data-rgb.
-import { CATEGORY_COLOURS, SCALE_STOPS, NO_VALUE, UNFILLED, GATE_COLOUR, scaleColour } from './colours.js';
+import {
+  CATEGORY_COLOURS, SCALE_STOPS, NO_VALUE, UNFILLED, GATE_COLOUR, SUGGESTION_COLOUR, AIR_TRAP_COLOUR, SINK_RISK_COLOUR,
+  scaleColour,
+} from './colours.js';
 
-function swatch(rgb, label) {
+// A marker's row carries data-marker: its colour is a marker's, not the layer's.
+function swatch(rgb, label, marker = false) {
   const row = document.createElement('div');
   row.className = 'legend-row';
+  if (marker) row.dataset.marker = '1';
   const box = document.createElement('span');
   box.className = 'swatch';
   box.dataset.rgb = rgb.join(',');
@@ -22,8 +27,9 @@ function formatValue(value) {
 }
 
 // Inputs: the legend element, a layer description, whether the fill front is
-// shown. Output: the legend drawn.
-export function drawLegend(element, layer, showsFront) {
+// shown, which markers are drawn ({ suggestions, airTraps, sinkRisks }).
+// Output: the legend drawn.
+export function drawLegend(element, layer, showsFront, markers = {}) {
   element.replaceChildren();
   const title = document.createElement('div');
   title.className = 'legend-title';
@@ -44,7 +50,10 @@ export function drawLegend(element, layer, showsFront) {
     element.append(swatch(NO_VALUE, 'no value'));
   }
   if (showsFront) element.append(swatch(UNFILLED, 'not filled yet'));
-  element.append(swatch(GATE_COLOUR, 'gate'));
+  element.append(swatch(GATE_COLOUR, 'gate', true));
+  if (markers.suggestions) element.append(swatch(SUGGESTION_COLOUR, 'suggested gate (click to gate there)', true));
+  if (markers.airTraps) element.append(swatch(AIR_TRAP_COLOUR, 'air trap (vent here)', true));
+  if (markers.sinkRisks) element.append(swatch(SINK_RISK_COLOUR, 'sink-mark risk', true));
 }
 
 export { formatValue };

@@ -1,12 +1,15 @@
 // The viewer's page: the part in 3D with its layers, gates that move on a
-// click and the fill run again by the server.
+// click and the fill run again by the server, suggested gates that apply on a
+// click, and the estimates with their air traps and sink-mark risks.
 import * as THREE from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import { ServerSource, EmbeddedSource, embeddedData } from './data_source.js';
 import { buildSurface, colourSurface, SHADE } from './surface_mesh.js';
 import { drawLegend, formatValue } from './legend.js';
 import { GATE_COLOUR } from './colours.js';
-import { FillRequests } from './fill_requests.js';
+import { LatestRequests } from './latest_requests.js';
+import { drawSuggestionMarkers, drawEstimateMarkers } from './markers.js';
+import { drawEstimates } from './estimates_panel.js';
 
 const $ = (id) => document.getElementById(id);
 const embedded = embeddedData();
@@ -14,7 +17,7 @@ const source = embedded ? new EmbeddedSource(embedded) : new ServerSource();
 
 const view = {
   ready: false, scene: null, surface: null, values: {}, layer: null, gates: [], fillGeneration: 0,
-  error: '', shade: SHADE,
+  error: '', shade: SHADE, suggestions: [], suggestionGeneration: 0, estimates: null,
 };
 window.velidorView = view;
 
@@ -32,6 +35,9 @@ const controls = new OrbitControls(camera, canvas);
 controls.enableDamping = false;
 const gateGroup = new THREE.Group();
 scene3.add(gateGroup);
+const suggestionGroup = new THREE.Group();
+const estimateGroup = new THREE.Group();
+scene3.add(estimateGroup, suggestionGroup);
 const section = new THREE.Plane(new THREE.Vector3(0, 0, -1), 0);
 
 function render() { renderer.render(scene3, camera); }
@@ -72,7 +78,12 @@ function recolour() {
   $('front-controls').hidden = !isFill;
   const front = isFill ? Number($('front').value) : null;
   colourSurface(view.surface, layer, view.values[layer.name], front);
-  drawLegend($('legend'), layer, isFill);
+  const estimates = $('show-estimates').checked ? view.estimates : null;
+  drawLegend($('legend'), layer, isFill, {
+    suggestions: view.suggestions.length > 0,
+    airTraps: Boolean(estimates && estimates.computed && (estimates.airTraps || []).length),
+    sinkRisks: Boolean(estimates && estimates.computed && ((estimates.sinkRisk || {}).regions || []).length),
+  });
   render();
 }
 
@@ -103,6 +114,37 @@ function drawGates() {
   render();
 }
 
+function drawEstimateLayer() {
+  drawEstimates($('estimates'), view.estimates);
+  drawEstimateMarkers(estimateGroup, $('show-estimates').checked ? view.estimates : null, view.scene.cellSize * 1.5);
+  recolour();
+}
+
+function drawSuggestions() {
+  const sphere = view.surface.mesh.geometry.boundingSphere;
+  drawSuggestionMarkers(suggestionGroup, view.suggestions, Math.max(view.scene.cellSize * 5, sphere.radius * 0.06));
+  const list = $('suggestions');
+  list.replaceChildren();
+  view.suggestions.forEach((gate, k) => {
+    const item = document.createElement('li');
+    item.title = gate.reason;
+    item.textContent = `score ${gate.score.toFixed(1)} at ${gate.position.map((v) => v.toFixed(1)).join(', ')} mm `;
+    const apply = document.createElement('button');
+    apply.textContent = 'gate here';
+    apply.className = 'apply-suggestion';
+    apply.onclick = () => applySuggestion(k);
+    item.append(apply);
+    list.append(item);
+  });
+  recolour();
+}
+
+// Input: k, a suggested gate's index. The fill runs from that gate alone.
+function applySuggestion(k) {
+  view.gates = [view.suggestions[k].position.slice()];
+  requestFill();
+}
+
 // Input: a three.js layer name. Output: the page's layer arrays reloaded.
 async function loadLayer(name) {
   view.values[name] = new Float32Array(await source.array(`layer/${name}`));
@@ -123,6 +165,9 @@ async function loadScene() {
   select.replaceChildren(...scene.layers.map((l) => new Option(l.title, l.name)));
   if (scene.layers.some((l) => l.name === previous)) select.value = previous;
   view.gates = scene.gates.map((g) => g.slice());
+  view.estimates = scene.estimates || null;
+  view.suggestions = [];
+  $('suggest-status').textContent = '';
   $('source').textContent = scene.source || 'built-in sample';
   $('pull').value = scene.pullAxis;
   $('material').value = scene.material;
@@ -131,13 +176,14 @@ async function loadScene() {
   updateSection();
   resize();
   fit();
-  recolour();
+  drawSuggestions();
+  drawEstimateLayer();
   drawGates();
   view.ready = true;
 }
 
 // Fill requests: the newest supersedes any still running.
-const fills = new FillRequests(source, {
+const fills = new LatestRequests((body, signal) => source.fill(body, signal), {
   started: () => { $('status').textContent = 'running the fill…'; $('status').className = 'busy'; },
   progress: (seconds) => { $('status').textContent = `running the fill… ${seconds.toFixed(1)} s`; },
   finished: async (answer, seconds) => {
@@ -145,11 +191,12 @@ const fills = new FillRequests(source, {
     view.scene.layers = scene.layers;
     await Promise.all(['fill-order', 'fill-cost', 'weld-lines'].map(loadLayer));
     view.gates = answer.fill.gates.map((g) => g.slice());
+    view.estimates = answer.estimates || view.estimates;
     view.fillGeneration += 1;
     $('status').textContent = `fill done in ${seconds.toFixed(2)} s: ${answer.fill.voxelsReached} voxels reached, ` +
       `${answer.weldLines.voxels} on weld lines`;
     $('status').className = '';
-    recolour();
+    drawEstimateLayer();
     drawGates();
   },
   failed: (message) => { showError(message); $('status').textContent = ''; $('status').className = ''; },
@@ -164,6 +211,30 @@ function requestFill() {
     ...(Number.isFinite(injectionTime) && injectionTime > 0 ? { injectionTime } : {}),
   });
   drawGates();
+}
+
+// Gate suggestions: each candidate is a fill run, so this takes a while on a
+// big part; the page goes on meanwhile and a newer request supersedes it.
+const suggestions = new LatestRequests((body, signal) => source.suggestGates(body, signal), {
+  started: () => { $('suggest-status').textContent = 'suggesting gates…'; $('suggest-status').className = 'busy'; },
+  progress: (seconds) => {
+    $('suggest-status').textContent = `suggesting gates… ${seconds.toFixed(1)} s (a fill run per candidate)`;
+  },
+  finished: async (answer, seconds) => {
+    view.suggestions = answer.gates;
+    view.suggestionGeneration += 1;
+    $('suggest-status').textContent = `${answer.gates.length} gate(s) from ${answer.screened} candidates in ` +
+      `${seconds.toFixed(1)} s: click a numbered marker to gate there`;
+    $('suggest-status').className = '';
+    drawSuggestions();
+  },
+  failed: (message) => { showError(message); $('suggest-status').textContent = ''; $('suggest-status').className = ''; },
+  dropped: () => { $('suggest-status').textContent = ''; $('suggest-status').className = ''; },
+});
+
+function requestSuggestions() {
+  const count = Math.round(Number($('suggest-count').value));
+  suggestions.request(Number.isFinite(count) && count >= 1 && count <= 100 ? { count } : {});
 }
 
 function showError(message) {
@@ -186,10 +257,33 @@ function pick(clientX, clientY) {
   return { point: hits[0].point, cell: view.surface.quadCell[quad] };
 }
 
-// For scripts driving the page: the part's point under a screen position.
+// Input: the marker groups to look in, nearest first. Output: the marker
+// under a screen point, or null.
+function pickMarker(clientX, clientY, groups) {
+  const rect = canvas.getBoundingClientRect();
+  const ndc = new THREE.Vector2(((clientX - rect.left) / rect.width) * 2 - 1, -((clientY - rect.top) / rect.height) * 2 + 1);
+  raycaster.setFromCamera(ndc, camera);
+  for (const group of groups) {
+    const hits = raycaster.intersectObjects(group.children, false);
+    if (hits.length) return hits[0].object;
+  }
+  return null;
+}
+
+// For scripts driving the page: the part's point under a screen position,
+// where the gate markers are (mm), and where suggested gate k's marker is on
+// the screen.
 view.pickAt = (clientX, clientY) => {
   const hit = pick(clientX, clientY);
   return hit ? { point: hit.point.toArray(), cell: hit.cell } : null;
+};
+view.gateMarkers = () => gateGroup.children.map((m) => m.position.toArray());
+view.suggestionOnScreen = (k) => {
+  const marker = suggestionGroup.children[k];
+  if (!marker) return null;
+  const rect = canvas.getBoundingClientRect();
+  const p = marker.position.clone().project(camera);
+  return { x: rect.left + (p.x + 1) / 2 * rect.width, y: rect.top + (1 - p.y) / 2 * rect.height };
 };
 
 let hoverPending = null;
@@ -197,8 +291,10 @@ canvas.addEventListener('pointermove', (e) => {
   if (hoverPending) return;
   hoverPending = requestAnimationFrame(() => {
     hoverPending = null;
-    const hit = pick(e.clientX, e.clientY);
     const tip = $('hover');
+    const marker = pickMarker(e.clientX, e.clientY, [suggestionGroup, estimateGroup]);
+    if (marker) { tip.textContent = marker.userData.tip; tip.hidden = false; return; }
+    const hit = pick(e.clientX, e.clientY);
     if (!hit || !view.layer) { tip.hidden = true; return; }
     const value = view.values[view.layer.name][hit.cell];
     const layer = view.layer;
@@ -210,7 +306,8 @@ canvas.addEventListener('pointermove', (e) => {
   });
 });
 
-// A click (not a drag) on the part puts the gate there; shift adds one.
+// A click (not a drag) on a suggested gate's marker gates there; on the part
+// it puts the gate there; shift adds one.
 let downAt = null;
 canvas.addEventListener('pointerdown', (e) => { downAt = [e.clientX, e.clientY]; });
 canvas.addEventListener('pointerup', (e) => {
@@ -218,6 +315,8 @@ canvas.addEventListener('pointerup', (e) => {
   const moved = Math.hypot(e.clientX - downAt[0], e.clientY - downAt[1]);
   downAt = null;
   if (moved > 4 || e.button !== 0) return;
+  const marker = pickMarker(e.clientX, e.clientY, [suggestionGroup]);
+  if (marker) { applySuggestion(marker.userData.rank - 1); return; }
   const hit = pick(e.clientX, e.clientY);
   if (!hit) return;
   const gate = [hit.point.x, hit.point.y, hit.point.z];
@@ -250,6 +349,7 @@ $('section-axis').onchange = updateSection;
 $('section-position').oninput = updateSection;
 
 $('layer').onchange = recolour;
+$('show-estimates').onchange = drawEstimateLayer;
 $('front').oninput = recolour;
 $('fit').onclick = fit;
 let playing = null;
@@ -283,6 +383,7 @@ async function uploadPart(file) {
 
 if (source.interactive) {
   for (const id of ['pull', 'material', 'time']) $(id).onchange = requestFill;
+  $('suggest').onclick = requestSuggestions;
   $('file').onchange = () => { if ($('file').files.length) uploadPart($('file').files[0]); };
   window.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dropping'); });
   window.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
