@@ -10,14 +10,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
-PROGRAM = sys.argv[1]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
+from checks import PROGRAM, check, finish  # noqa: E402
 
 
 def velidor(*args):
@@ -114,5 +107,4 @@ with tempfile.TemporaryDirectory() as tmp:
           "thick rib: flagged at its root, got %s" % thick)
     check(thin == [], "thin rib: no sink risk, got %s" % thin)
 
-print("%d passed, %d failed" % (0 if failures else 1, len(failures)))
-sys.exit(1 if failures else 0)
+finish()

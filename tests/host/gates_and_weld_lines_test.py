@@ -8,14 +8,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
-PROGRAM = sys.argv[1]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
+from checks import PROGRAM, check, finish  # noqa: E402
 
 
 def analyse(tmp, stl, *args):
@@ -106,4 +99,4 @@ with tempfile.TemporaryDirectory() as tmp:
             check(lines[0]["length"] >= 2 and lines[0]["extent"]["min"][0] < 24, "hole, gate %s: main line %s"
                   % (gate, lines[0]))
 
-sys.exit(1 if failures else 0)
+finish()

@@ -13,18 +13,12 @@ import zlib
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
-PROGRAM = sys.argv[1]
+from checks import PROGRAM, check, finish  # noqa: E402
+
 # A sanitizer build reserves terabytes of address space, so only time bounds it.
 SANITIZED = "--sanitized" in sys.argv[2:]
 SECONDS = 20
 MEMORY = 3 << 30
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
 
 
 def bounded():
@@ -208,4 +202,4 @@ with tempfile.TemporaryDirectory() as tmp:
         check(os.path.isfile(place) and not os.path.islink(place), "planted links: %s is not a file of its own" % place)
     check(not [n for n in os.listdir(out) if n.startswith(".")], "temporary files left: %s" % os.listdir(out))
 
-sys.exit(1 if failures else 0)
+finish()

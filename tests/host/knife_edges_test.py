@@ -8,14 +8,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
-PROGRAM = sys.argv[1]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
+from checks import PROGRAM, check, finish  # noqa: E402
 
 
 def knife_edges(tmp, stl, *args):
@@ -72,4 +65,4 @@ with tempfile.TemporaryDirectory() as tmp:
     check(r and r["knifeEdges"]["threshold"] == 0.5 and any("--knife 0.1 mm is under two voxel edges" in w
                                                                for w in r["warnings"]), "raised %s" % (r and r["warnings"]))
 
-sys.exit(1 if failures else 0)
+finish()

@@ -9,14 +9,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
-PROGRAM = sys.argv[1]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
+from checks import PROGRAM, check, finish  # noqa: E402
 
 
 def run(*args):
@@ -161,5 +154,4 @@ with tempfile.TemporaryDirectory() as tmp:
               "freeze-off: solver %s, host %s" % (solver, r["fill"]["freezeOffTemperatureC"]))
         check("the solver's freeze-off temperature %.1f C" % solver in text, "freeze-off not in the text")
 
-print("%d failed" % len(failures))
-sys.exit(1 if failures else 0)
+finish()

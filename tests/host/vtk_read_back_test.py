@@ -11,14 +11,7 @@ import vtk
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
-PROGRAM = sys.argv[1]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
+from checks import PROGRAM, check, finish  # noqa: E402
 
 
 with tempfile.TemporaryDirectory() as tmp:
@@ -111,4 +104,4 @@ with tempfile.TemporaryDirectory() as tmp:
             listed = sum(1 for i in range(array.GetNumberOfTuples()) if array.GetValue(i) >= 0)
             check(listed == report["draft"]["axes"][axis]["triangles"], "vtp: %s lists %d triangles" % (name, listed))
 
-sys.exit(1 if failures else 0)
+finish()
