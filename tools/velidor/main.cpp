@@ -6,6 +6,7 @@
 #include <new>
 
 #include "analyse.h"
+#include "failure_exit.h"
 #include "gate_suggestion.h"
 #include "gate_suggestion_report.h"
 #include "options.h"
@@ -18,10 +19,6 @@ namespace {
 
 using namespace velidor::host;
 
-// Exit statuses: 2 for anything about the input or the command line, 1 for
-// failures of the machine (memory, a library fault).
-constexpr int kInputFailure = 2;
-constexpr int kRunFailure = 1;
 
 int analyse(const Options& options) {
     Progress progress(options.quiet);
@@ -104,14 +101,7 @@ int main(int argc, char** argv) {
         if (suggestCommand->parsed()) return suggest(options, gates);
         if (viewCommand->parsed()) return velidor::viewer::runViewer(options, viewer);
         return analyse(options);
-    } catch (const InputError& e) {
-        std::cerr << "velidor: " << e.what() << "\n";
-        return kInputFailure;
-    } catch (const std::bad_alloc&) {
-        std::cerr << "velidor: out of memory; use a larger --voxel\n";
-        return kRunFailure;
     } catch (const std::exception& e) {
-        std::cerr << "velidor: " << e.what() << "\n";
-        return kRunFailure;
+        return reportFailure(e);
     }
 }

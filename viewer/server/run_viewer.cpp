@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "analyse.h"
+#include "failure_exit.h"
 #include "http_server.h"
 #include "open_browser.h"
 #include "session_token.h"
@@ -21,8 +22,8 @@ namespace velidor::viewer {
 
 namespace {
 
-constexpr int kInputFailure = 2;
-constexpr int kRunFailure = 1;
+using host::kInputFailure;
+using host::kRunFailure;
 
 // SIGINT and SIGTERM go to one thread, which stops the server; before the
 // server runs they end the program at once.
@@ -102,15 +103,8 @@ int runViewer(const host::Options& options, const ViewerOptions& viewer) {
         const bool served = server.serve();
         signals.detach();
         return served ? 0 : kRunFailure;
-    } catch (const host::InputError& e) {
-        std::cerr << "velidor: " << e.what() << "\n";
-        return kInputFailure;
-    } catch (const std::bad_alloc&) {
-        std::cerr << "velidor: out of memory; use a larger --voxel\n";
-        return kRunFailure;
     } catch (const std::exception& e) {
-        std::cerr << "velidor: " << e.what() << "\n";
-        return kRunFailure;
+        return host::reportFailure(e);
     }
 }
 
