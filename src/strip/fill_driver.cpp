@@ -56,7 +56,8 @@ void runBuild(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) 
         expandFrom(s, id);
         mask.markCovered(id);
         if (segmentVoxels < std::numeric_limits<int>::max()) ++segmentVoxels;
-        const double h = s.thickness[id];
+        const double h = s.runThickness.at(s.voxelFill.base(static_cast<std::size_t>(id) >> FillRuns::kRunShift) +
+                                           static_cast<std::size_t>(id));
         sumSquares = sumSquares + h * h;
         sumCubes = sumCubes + h * h * h;
         if (nextOrder < s.partVoxelCount) s.fillOrder[static_cast<std::size_t>(nextOrder++)] = id;

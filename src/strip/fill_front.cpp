@@ -162,7 +162,8 @@ namespace {
 
 // evaluateVoxel, giving the new fillCost.
 float evaluate(VoxelMeshStrip& s, std::int32_t id) noexcept {
-    const double h = s.thickness[id];
+    const std::size_t index = s.voxelFill.base(static_cast<std::size_t>(id) >> FillRuns::kRunShift) + static_cast<std::size_t>(id);
+    const double h = s.runThickness.at(index);
     // The skin changes only when the clock runs down, once per voxel taken;
     // its material factor only with the thermal constants.
     if (!s.skinKnown) {
@@ -183,7 +184,7 @@ float evaluate(VoxelMeshStrip& s, std::int32_t id) noexcept {
     else
         scanNearFace(s, id, scan);
 
-    VoxelFill& v = s.voxelFill[static_cast<std::size_t>(id)];
+    VoxelFill& v = s.voxelFill.pool()[index];
     const float f = scan.f;
     if (scan.reached == 0) {
         v.flowResistance = f;

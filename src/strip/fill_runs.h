@@ -48,7 +48,11 @@ public:
         const std::size_t r = first >> kRunShift;
         return runOf_[r] != 0 ? base(r) : base(last >> kRunShift);
     }
+    VoxelFill* pool() noexcept { return pool_.data(); }
     const VoxelFill* pool() const noexcept { return pool_.data(); }
+    // Input: a run number of the grid. Output: its number in the pool, 0 when
+    // it has no storage.
+    std::size_t storedNumber(std::size_t run) const noexcept { return runOf_[run]; }
     // Runs with storage, the zero run included.
     std::size_t storedRuns() const noexcept { return pool_.size() >> kRunShift; }
 

@@ -18,6 +18,7 @@ VoxelMeshStrip::VoxelMeshStrip(const velidor::BuildInput& in, const Material& ma
       voxelSize(in.voxelSize),
       partVoxelCount(in.partVoxelCount),
       voxelFill(static_cast<std::size_t>(voxelCount), in.voxels),
+      runThickness(voxelFill, static_cast<std::size_t>(voxelCount), in.thickness),
       fillOrder(static_cast<std::size_t>(in.partVoxelCount)),
       projectionMask(grid, in.projectionAxis),
       rowOffset(grid.block()),
