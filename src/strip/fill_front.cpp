@@ -6,6 +6,11 @@
 #include <limits>
 
 #include "strip/inverse_erf.h"
+#include "strip/wide_scan.h"
+
+#if VELIDOR_WIDE_SCAN
+#include <immintrin.h>
+#endif
 
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<double>::is_iec559,
               "the fill arithmetic relies on IEEE infinities and NaN");
@@ -49,8 +54,8 @@ inline int lowestBit(std::uint64_t v) noexcept {
 
 // Step lengths of the 5x5x5 block by row (dz, dy) and dx, in scan order.
 struct BlockSteps {
-    float step[25][5];
-    BlockSteps() {
+    float step[25][8];  // dx 5..7 are 0: padding for 8-lane loads
+    BlockSteps() : step() {
         int row = 0;
         for (int dz = -2; dz <= 2; ++dz)
             for (int dy = -2; dy <= 2; ++dy, ++row)
@@ -112,6 +117,104 @@ inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
         } while (reachedBits != 0);
     }
 }
+
+#if VELIDOR_WIDE_SCAN
+// Reached bits of a row's flag word (bits 1, 3, .. 9) as five adjacent bits.
+struct ReachedLanes {
+    std::uint8_t lanes[1024];
+    ReachedLanes() {
+        for (unsigned v = 0; v < 1024; ++v) {
+            unsigned out = 0;
+            for (int k = 0; k < 5; ++k) out |= ((v >> (2 * k + 1)) & 1u) << k;
+            lanes[v] = static_cast<std::uint8_t>(out);
+        }
+    }
+};
+const ReachedLanes kReachedLanes;
+
+// scanInterior on eight lanes, a row's five voxels in lanes 0..4. Each lane
+// keeps its cheapest candidate and that candidate's row (an earlier row wins
+// a tie); the block's best is then the cheapest lane value, the first in scan
+// order among equal ones, which is what the plain scan's strict test picks.
+// The resistance sum stays one chain in scan order, adding +0 for voxels not
+// reached (the sum starts at +0, so it is never -0 and +0 changes nothing).
+__attribute__((target("avx2"))) void scanInteriorWide(const VoxelMeshStrip& s, std::int64_t id,
+                                                      BlockScan& scan) noexcept {
+    const std::uint8_t* flags = s.voxelFlags.data();
+    const FillRuns& fill = s.voxelFill;
+    const VoxelFill* pool = fill.pool();
+    const __m256 inf = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);  // lanes 5..7 never match
+    // Record floats of five voxels from two 8-float loads: costs (1, 4, 7 | 10,
+    // 13) and resistances (2, 5 | 8, 11, 14), the second load's lanes less 8.
+    const __m256i costLanes = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 0, 0);
+    const __m256i resistanceLanes = _mm256_setr_epi32(2, 5, 0, 3, 6, 0, 0, 0);
+    const __m256 f = _mm256_set1_ps(scan.f);
+    __m256 bestCost = inf;
+    __m256i bestRow = _mm256_setzero_si256();
+    const VoxelFill* rowRecords[25];
+    float sum = scan.sum;
+    int count = 0, reached = 0;
+    for (int row = 0; row < 25; ++row) {
+        const std::int64_t start = id + s.rowOffset[row];
+        std::uint64_t word;
+        std::memcpy(&word, flags + (start >> 2), sizeof word);
+        word = (word >> (2 * (start & 3))) & kTenBits;
+        count += kPartCounts.count[word];
+        const std::uint64_t reachedBits = (word >> 1) & kReachedBits;
+        if (reachedBits == 0) continue;
+        reached += kPartCounts.count[reachedBits];
+        const std::size_t first = static_cast<std::size_t>(start);
+        // Inside the pool or its spare records, as in scanInterior.
+        const VoxelFill* records = pool + (fill.baseOfSpan(first, first + 4) + first);
+        rowRecords[row] = records;
+        const float* r = &records->fillDistance;
+        const __m256 low = _mm256_loadu_ps(r), high = _mm256_loadu_ps(r + 8);
+        const __m256 cost = _mm256_blend_ps(_mm256_permutevar8x32_ps(low, costLanes),
+                                            _mm256_permutevar8x32_ps(high, costLanes), 0x18);
+        const __m256 resistance = _mm256_blend_ps(_mm256_permutevar8x32_ps(low, resistanceLanes),
+                                                  _mm256_permutevar8x32_ps(high, resistanceLanes), 0x1C);
+        const __m256i bits = _mm256_set1_epi32(static_cast<int>(kReachedLanes.lanes[word]));
+        const __m256 valid = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(bits, laneBit), laneBit));
+        const __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(kBlockSteps.step[row]), f), cost);
+        const __m256 better = _mm256_and_ps(_mm256_cmp_ps(t, bestCost, _CMP_LT_OQ), valid);
+        bestCost = _mm256_blendv_ps(bestCost, t, better);
+        bestRow = _mm256_castps_si256(
+            _mm256_blendv_ps(_mm256_castsi256_ps(bestRow), _mm256_castsi256_ps(_mm256_set1_epi32(row)), better));
+        alignas(32) float add[8];
+        _mm256_store_ps(add, _mm256_and_ps(resistance, valid));
+        sum = sum + add[0];
+        sum = sum + add[1];
+        sum = sum + add[2];
+        sum = sum + add[3];
+        sum = sum + add[4];
+    }
+    scan.count += count;
+    scan.reached += reached;
+    scan.sum = sum;
+    alignas(32) float laneCost[8];
+    alignas(32) std::int32_t laneRow[8];
+    _mm256_store_ps(laneCost, bestCost);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(laneRow), bestRow);
+    int chosen = -1, chosenKey = 0;
+    float best = scan.best;
+    for (int dx = 0; dx < 5; ++dx) {
+        const float c = laneCost[dx];
+        const int key = 5 * laneRow[dx] + dx;
+        if (c < best || (chosen >= 0 && c == best && key < chosenKey)) {
+            best = c;
+            chosen = dx;
+            chosenKey = key;
+        }
+    }
+    if (chosen < 0) return;
+    const int row = laneRow[chosen];
+    const float step = kBlockSteps.step[row][chosen];
+    scan.best = best;
+    scan.bestDistance = rowRecords[row][chosen].fillDistance + step;
+    scan.bestStep = step;
+}
+#endif
 
 // Block touching a grid face: ids outside the grid are non-part voxels; ids that
 // wrap into the next row or layer inside the grid are read as they are.
@@ -179,8 +282,14 @@ float evaluate(VoxelMeshStrip& s, std::int32_t id) noexcept {
     const double e = h > 1.2 * skin ? h - skin : h / 6.0;  // also the thin-channel rule for a NaN skin
     BlockScan scan;
     scan.f = ownResistance(s.referenceLength, e);
-    if (inside(id, s.rowOffset.reach, s.grid.voxelCount))
-        scanInterior(s, id, scan);
+    if (inside(id, s.rowOffset.reach, s.grid.voxelCount)) {
+#if VELIDOR_WIDE_SCAN
+        if (s.wideScan)
+            scanInteriorWide(s, id, scan);
+        else
+#endif
+            scanInterior(s, id, scan);
+    }
     else
         scanNearFace(s, id, scan);
 

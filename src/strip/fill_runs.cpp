@@ -36,7 +36,9 @@ FillRuns::FillRuns(std::size_t voxelCount, const unsigned char* voxels) {
     unsigned part = 0;  // the partial last run
     for (std::size_t i = whole << kRunShift; i < voxelCount; ++i) part |= isPartByte(voxels[i]);
     if (part != 0) runOf[whole] = stored++;
-    pool_ = ZeroedArray<VoxelFill>(static_cast<std::size_t>(stored) << kRunShift);
+    // Spare records: the wide scan reads a whole 5-voxel row, whose last
+    // voxels may lie past the last stored run.
+    pool_ = ZeroedArray<VoxelFill>(static_cast<std::size_t>(stored) << kRunShift, kSpareRecords);
 }
 
 }  // namespace velidor

@@ -22,11 +22,13 @@ struct VoxelFill {
 class FillRuns {
 public:
     static constexpr int kRunShift = 4;  // 16 voxels, 192 bytes: a 5-voxel row lies in one or two runs
+    static constexpr std::size_t kSpareRecords = 8;  // zero, readable past the pool's end
 
     FillRuns() = default;
     // Inputs: voxel count n >= 0, the grid's n voxel bytes.
     // Output: zero records for every voxel, with storage for each run that
-    // holds a part voxel (never more records than n + 32); std::bad_alloc when
+    // holds a part voxel (never more records than n + 32, plus kSpareRecords
+    // readable past the end); std::bad_alloc when
     // out of memory.
     FillRuns(std::size_t voxelCount, const unsigned char* voxels);
 

@@ -1,5 +1,7 @@
 #include "strip/voxel_mesh_strip.h"
 
+#include "strip/wide_scan.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #endif
@@ -24,6 +26,7 @@ VoxelMeshStrip::VoxelMeshStrip(const velidor::BuildInput& in, const Material& ma
       rowOffset(grid.block()),
       neighbourOffset(grid.cube()) {
     referenceLength = voxelSize * referenceThickness;
+    wideScan = velidor::wideScanChosen();
 }
 
 namespace velidor {

@@ -131,6 +131,8 @@ TEST_F(BarFront, FirstCandidateInScanOrderWinsATie) {
         {"dx order", {{-1, 0, 0, 1.0f, 10.0f}, {1, 0, 0, 1.0f, 20.0f}}, 11.0f, 2.0f},
         // dz = -1 precedes dy = -1 (dz is the outer loop).
         {"dz before dy", {{0, -1, 0, 1.0f, 20.0f}, {0, 0, -1, 1.0f, 10.0f}}, 11.0f, 2.0f},
+        // The first in scan order sits further along its row than the later one.
+        {"earlier row, later dx", {{-1, 1, 0, 1.0f, 20.0f}, {1, 0, -1, 1.0f, 10.0f}}, 10.0f + 1.414f, 1.414f + 1.0f},
         // A strictly cheaper later candidate wins: 1.414 + 0.5 < 1 + 1.
         {"cheaper later", {{-1, 0, 0, 1.0f, 10.0f}, {1, 1, 0, 0.5f, 20.0f}}, 20.0f + 1.414f, 0.5f + 1.414f},
     };
