@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <vector>
 
+#include "strip/fill_front.h"
 #include "fixtures/sample_part.h"
 #include "fixtures/strip_fixture.h"
 
@@ -66,6 +68,48 @@ TEST_F(LongBar, FewPartVoxelsCutAtEveryAdvanceBeyondOneEdge) {
         EXPECT_EQ(s->segments[k].width, 2.0) << k;
         EXPECT_EQ(s->segments[k].projectedArea, k == 0 ? 1.0 : 0.0) << k;  // axis x: one column
     }
+}
+
+TEST_F(LongBar, PartVoxelCountOver128SetsTheVoxelsASegmentNeeds) {
+    // 254 / 128 = 1 (254 / 127 would be 2): two voxels already exceed it, so the
+    // bar is cut as with 40 part voxels.
+    auto s = run(254, 0);
+    ASSERT_EQ(s->segments.size(), 20u);
+    for (std::size_t k = 0; k < 20; ++k) EXPECT_EQ(s->segments[k].length, 2.0) << k;
+}
+
+TEST(FillDriver, SegmentLengthIsItsAdvanceAboveHalfAnEdge) {
+    // Gate (3, 3, 3); the last voxel taken, (4, 3, 5), lies 2.236 from the voxel
+    // that closed the first segment at 1.732: an advance of 0.504 edges.
+    StripGrid g(7, 7, 7);
+    for (const auto& p : {std::array<int, 3>{3, 3, 3}, {4, 4, 4}, {4, 3, 5}, {4, 4, 2}}) g.set(p[0], p[1], p[2], 255, 0.5f);
+    auto s = unbuiltStrip(g, 2.0, 1.0, 4, 0, test::noSkinMaterial());
+    const unsigned int gate[] = {3, 3, 3};
+    runBuild(*s, gate, 3);
+    ASSERT_EQ(s->segments.size(), 2u);
+    EXPECT_EQ(s->segments[1].length, static_cast<double>((1.0f + 2.236f) - (1.0f + 1.732f)));
+    EXPECT_GT(s->segments[1].length, 0.5);
+    EXPECT_LT(s->segments[1].length, 0.6);
+}
+
+TEST(FillDriver, ClockRunsDownByOneVoxelsShareForEveryVoxelTaken) {
+    // Two voxels, injection time 4: the second is evaluated after one voxel is
+    // taken, at 2 time units left. The gate is thicker, so the second keeps its
+    // own resistance over the average: 2 / (3 - skin(2)).
+    StripGrid g(6, 5, 5);
+    g.set(2, 2, 2, 255, 4.0f);
+    g.set(3, 2, 2, 255, 3.0f);
+    auto s = unbuiltStrip(g, 2.0, 1.0, 2, 0, test::noSkinMaterial(), 4.0);
+    s->mouldTemperature = 300.0;
+    s->meltTemperature = 500.0;
+    s->diffusivity = 0.25;
+    s->freezeOffTemperature = 400.0;
+    const unsigned int gate[] = {2, 2, 2};
+    runBuild(*s, gate, 3);
+    const double skin = frozenSkin(*s, 400.0, 2.0);
+    ASSERT_GT(skin, 0.5);  // an open channel clearly narrowed by the skin
+    EXPECT_EQ(s->voxelFill[static_cast<std::size_t>(g.id(3, 2, 2))].flowResistance, ownResistance(2.0, 3.0 - skin));
+    EXPECT_EQ(s->remainingTime, 0.0);
 }
 
 TEST(FillDriver, NarrowSlabIsTurnedAndKeepsItsVolume) {
