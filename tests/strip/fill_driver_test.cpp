@@ -112,6 +112,37 @@ TEST(FillDriver, ClockRunsDownByOneVoxelsShareForEveryVoxelTaken) {
     EXPECT_EQ(s->remainingTime, 0.0);
 }
 
+TEST(FillDriver, NextSegmentLimitIsFormedInSinglePrecision) {
+    // A chain of voxels from the gate (1, 1, 1), each one step on in x and by
+    // the listed step in y and z, then six diagonal steps in x and y; only the
+    // limit and the end cut (partVoxelCount 128 * 64). The first segment closes
+    // at m = 7.204 (0x1.cd0e56p+2); 1 + m rounds up in single precision, and
+    // with this E the limit float(1 + m) + E equals the distance 11.44 reached
+    // two voxels later exactly, so that voxel does not close the second
+    // segment; the next one, at 12.854, does. In double the limit lies below 11.44.
+    StripGrid g(24, 14, 14);
+    int x = 1, y = 1, z = 1;
+    g.set(x, y, z, 255, 0.5f);
+    const int dyz[][2] = {{1, 1}, {1, 0}, {0, 0}, {0, 0}, {1, 0}, {0, 0}, {0, 0}, {0, 0},
+                          {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}};
+    for (const auto& d : dyz) {
+        ++x;
+        y += d[0];
+        z += d[1];
+        g.set(x, y, z, 255, 0.5f);
+    }
+    const double E = 0x1.9e354p+1;
+    const float first = 0x1.cd0e56p+2f, tie = 0x1.6e147cp+3f, next = 0x1.9b53f8p+3f;
+    ASSERT_EQ(static_cast<double>(static_cast<float>(1.0f + first)) + E, static_cast<double>(tie));
+    ASSERT_LT(1.0 + static_cast<double>(first) + E, static_cast<double>(tie));
+    auto s = unbuiltStrip(g, E, 1.0, 128 * 64, 0, test::noSkinMaterial());
+    const unsigned int gate[] = {1, 1, 1};
+    runBuild(*s, gate, 3);
+    ASSERT_EQ(s->segments.size(), 3u);
+    EXPECT_EQ(s->segments[0].length, static_cast<double>(first));
+    EXPECT_EQ(s->segments[1].length, static_cast<double>(next - first));
+}
+
 TEST(FillDriver, NarrowSlabIsTurnedAndKeepsItsVolume) {
     // One voxel of thickness 4: length max(0.5, 1) = 1 gives width 1 / 4 < 4, so
     // the slab turns to width 4 and length 1 / 16, below half an edge.
