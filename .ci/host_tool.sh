@@ -1,12 +1,12 @@
 #!/bin/sh
 # Installs the Debian packages the part-file host (tools/velidor) and its
 # tests need, when any is missing: the mesh reader, the voxelizer (whose CMake
-# module also wants Boost.Iostreams), libpng, and VTK's Python readers for the
+# module also wants Boost.Iostreams), libpng, the option parser, and VTK's Python readers for the
 # file read-back tests. Run before configuring; afterwards CMake turns
 # VELIDOR_BUILD_HOST_TOOL on by itself.
 set -eu
 
-packages="libassimp-dev libopenvdb-dev libboost-iostreams-dev libpng-dev python3-vtk9"
+packages="libassimp-dev libopenvdb-dev libboost-iostreams-dev libpng-dev libcli11-dev python3-vtk9"
 
 missing=""
 for p in $packages; do

@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "VelidorInteractiveSolver.h"
+#include "extent.h"
+#include "fill_run.h"
 #include "materials.h"
+#include "text_format.h"
 #include "read_part.h"
 #include "fixtures/sample_part.h"
 #include "sphere_thickness.h"
@@ -16,93 +19,7 @@ namespace velidor::host {
 
 namespace api = VelidorInteractiveSolver;
 
-void voxelCentre(const GridPlan& grid, unsigned int id, double out[3]) {
-    const std::size_t gx = grid.gridX, gxy = static_cast<std::size_t>(grid.gridX) * grid.gridY;
-    const std::size_t c[3] = {id % gx, (id / gx) % grid.gridY, id / gxy};
-    for (int k = 0; k < 3; ++k) out[k] = grid.origin[k] + (static_cast<double>(c[k]) + 0.5) * grid.voxelSize;
-}
-
 namespace {
-
-std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, a, b, c);
-    return text;
-}
-
-void grow(Extent& extent, const double p[3], double half) {
-    for (int k = 0; k < 3; ++k) {
-        extent.lo[k] = extent.empty ? p[k] - half : std::min(extent.lo[k], p[k] - half);
-        extent.hi[k] = extent.empty ? p[k] + half : std::max(extent.hi[k], p[k] + half);
-    }
-    extent.empty = false;
-}
-
-Extent voxelExtent(const GridPlan& grid, const std::vector<unsigned int>& ids) {
-    Extent extent;
-    for (const unsigned int id : ids) {
-        double p[3];
-        voxelCentre(grid, id, p);
-        grow(extent, p, 0.5 * grid.voxelSize);
-    }
-    return extent;
-}
-
-// The part's own sample housing, so the program shows something without a file.
-PartMesh sampleHousingMesh() {
-    const sample::SamplePart part = sample::makeHousing(200, 160, 120, 0.25, true);
-    PartMesh mesh;
-    mesh.coords = part.vertexCoords;
-    mesh.triangles = part.triangleVertexIds;
-    return mesh;
-}
-
-int workerThreads(const Options& options) {
-    if (options.threads > 0) return options.threads;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(hardware, 1u, 8u));
-}
-
-// Gate positions in mm become the nearest part voxel within a few voxels.
-std::vector<std::array<unsigned int, 3>> gateVoxels(const Options& options, const VoxelPart& part,
-                                                    Progress& progress) {
-    std::vector<std::array<unsigned int, 3>> gates;
-    const GridPlan& g = part.grid;
-    const int reach = 4;
-    for (const auto& gate : options.gates) {
-        double c[3];
-        bool inGrid = true;
-        for (int k = 0; k < 3; ++k) {
-            c[k] = std::floor((gate[k] - g.origin[k]) / g.voxelSize);
-            inGrid = inGrid && c[k] > -reach - 1 && c[k] < (k == 0 ? g.gridX : k == 1 ? g.gridY : g.gridZ) + reach;
-        }
-        long best = -1;
-        long bestDistance = std::numeric_limits<long>::max();
-        if (inGrid) {
-            const int cx = static_cast<int>(c[0]), cy = static_cast<int>(c[1]), cz = static_cast<int>(c[2]);
-            for (int z = std::max(cz - reach, 0); z <= std::min(cz + reach, g.gridZ - 1); ++z)
-                for (int y = std::max(cy - reach, 0); y <= std::min(cy + reach, g.gridY - 1); ++y)
-                    for (int x = std::max(cx - reach, 0); x <= std::min(cx + reach, g.gridX - 1); ++x) {
-                        const std::size_t id = x + static_cast<std::size_t>(g.gridX) * (y + static_cast<std::size_t>(g.gridY) * z);
-                        if (part.voxels[id] == kOutsideByte) continue;
-                        const long d = static_cast<long>(x - cx) * (x - cx) + static_cast<long>(y - cy) * (y - cy) +
-                                       static_cast<long>(z - cz) * (z - cz);
-                        if (d < bestDistance) {
-                            bestDistance = d;
-                            best = static_cast<long>(id);
-                        }
-                    }
-        }
-        if (best < 0) {
-            progress.warn(format("gate at %g,%g,%g mm is not on the part; ignored", gate[0], gate[1], gate[2]));
-            continue;
-        }
-        const unsigned int id = static_cast<unsigned int>(best);
-        gates.push_back({id % static_cast<unsigned>(g.gridX), (id / g.gridX) % static_cast<unsigned>(g.gridY),
-                         id / static_cast<unsigned>(g.gridX * g.gridY)});
-    }
-    return gates;
-}
 
 void readThickness(Results& r, api::MouldingInspectors* inspectors) {
     using Ids = std::vector<unsigned int> (*)(api::MouldingInspectors*);
@@ -126,129 +43,26 @@ void readThickness(Results& r, api::MouldingInspectors* inspectors) {
     }
 }
 
-void findWeldRegions(Results& r) {
-    const GridPlan& g = r.part.grid;
-    std::vector<unsigned char> mark(g.voxelCount(), 0);
-    std::vector<float> score(g.voxelCount(), 0.0f);
-    for (std::size_t i = 0; i < r.weldIds.size(); ++i) {
-        if (r.weldIds[i] >= mark.size()) continue;
-        mark[r.weldIds[i]] = 1;
-        score[r.weldIds[i]] = r.weldScores[i];
-    }
-    const long gx = g.gridX, gy = g.gridY, gz = g.gridZ;
-    std::vector<unsigned int> stack;
-    for (const unsigned int seed : r.weldIds) {
-        if (seed >= mark.size() || mark[seed] != 1) continue;
-        WeldRegion region;
-        mark[seed] = 2;
-        stack.push_back(seed);
-        while (!stack.empty()) {
-            const unsigned int id = stack.back();
-            stack.pop_back();
-            ++region.voxelCount;
-            region.maxScore = std::max(region.maxScore, score[id]);
-            double p[3];
-            voxelCentre(g, id, p);
-            grow(region.extent, p, 0.5 * g.voxelSize);
-            const long x = id % gx, y = (id / gx) % gy, z = id / (gx * gy);
-            for (long dz = -1; dz <= 1; ++dz)
-                for (long dy = -1; dy <= 1; ++dy)
-                    for (long dx = -1; dx <= 1; ++dx) {
-                        const long nx = x + dx, ny = y + dy, nz = z + dz;
-                        if (nx < 0 || ny < 0 || nz < 0 || nx >= gx || ny >= gy || nz >= gz) continue;
-                        const unsigned int n = static_cast<unsigned int>(nx + gx * (ny + gy * nz));
-                        if (mark[n] != 1) continue;
-                        mark[n] = 2;
-                        stack.push_back(n);
-                    }
-        }
-        r.weldRegions.push_back(region);
-    }
-    std::stable_sort(r.weldRegions.begin(), r.weldRegions.end(),
-                     [](const WeldRegion& a, const WeldRegion& b) { return a.voxelCount > b.voxelCount; });
+// The part's own sample housing, so the program shows something without a file.
+PartMesh sampleHousingMesh() {
+    const sample::SamplePart part = sample::makeHousing(200, 160, 120, 0.25, true);
+    PartMesh mesh;
+    mesh.coords = part.vertexCoords;
+    mesh.triangles = part.triangleVertexIds;
+    return mesh;
 }
 
-void runFill(Results& r, const Options& options, const Resin& resin, Progress& progress) {
-    VoxelPart& part = r.part;
-    const GridPlan& g = part.grid;
-    Material material = toMaterial(resin);
-    r.material = resin.name;
-    r.freezeOffC = freezeOffCelsius(resin);
-    r.injectionTime = options.injectionTime;
-    r.gateVoxels = gateVoxels(options, part, progress);
-    std::vector<unsigned int> gates;
-    for (const auto& gate : r.gateVoxels) gates.insert(gates.end(), gate.begin(), gate.end());
-    int segmentCount = 0;
-    const double referenceThickness = r.nominalThickness / g.voxelSize;
-    // The solver prints its freeze-off line on stdout; keep it apart from the report.
-    std::fflush(stdout);
-    VoxelMeshStrip* strip = api::BuildStrip(part.voxels.data(), referenceThickness, g.voxelSize, g.gridX, g.gridY,
-                                            g.gridZ, r.thickness.data(), part.partVoxelCount, &material,
-                                            options.injectionTime, options.pullAxis, segmentCount,
-                                            gates.empty() ? nullptr : gates.data(), static_cast<int>(gates.size()));
-    if (strip == nullptr) {
-        progress.warn("the fill solver returned no result");
-        return;
-    }
-    const std::size_t n = static_cast<std::size_t>(part.partVoxelCount);
-    const std::size_t s = static_cast<std::size_t>(std::max(segmentCount, 0));
-    std::vector<double> thickness(s), length(s), width(s), area(s), cost(s);
-    std::vector<unsigned int> order(n);
-    std::vector<float> fillCost(n), resistance(n);
-    if (api::GetStrip(strip, thickness.data(), length.data(), width.data(), area.data(), cost.data(), order.data(),
-                      fillCost.data())) {
-        r.fillBuilt = true;
-        for (std::size_t k = 0; k < s; ++k) {
-            r.segments.push_back({thickness[k], length[k], width[k], area[k], cost[k]});
-            r.stripLength += length[k];
-        }
-        api::GetDebugVoxelResults(strip, resistance.data());
-        // Entries past the voxels the front reached repeat voxel 0, which lies in
-        // the empty margin: the reached voxels are the leading part voxels.
-        std::size_t reached = 0;
-        while (reached < n && order[reached] < part.voxels.size() && part.voxels[order[reached]] != kOutsideByte)
-            ++reached;
-        r.fillOrder.assign(order.begin(), order.begin() + reached);
-        r.fillCost.assign(fillCost.begin(), fillCost.begin() + reached);
-        r.flowResistance.assign(resistance.begin(), resistance.begin() + reached);
-        if (reached < n)
-            progress.warn(format("the fill reached %.0f of %.0f part voxels", static_cast<double>(reached),
-                                 static_cast<double>(n)));
-    }
-    api::ReleseStrip(strip);
-}
-
-void runWeldLines(Results& r) {
-    if (r.fillOrder.empty()) return;
-    const GridPlan& g = r.part.grid;
-    // Part voxels the front never reached get the largest value, so that no
-    // reached voxel counts as later than them.
-    std::vector<float> values(r.fillCost);
-    const unsigned int unreached = static_cast<unsigned int>(values.size());
-    values.push_back(std::numeric_limits<float>::max());
-    std::vector<unsigned int> index(g.voxelCount(), unreached);
-    for (std::size_t k = 0; k < r.fillOrder.size(); ++k) index[r.fillOrder[k]] = static_cast<unsigned int>(k);
-    unsigned int weldCount = 0;
-    VoxelMeshWeldLines* weld = api::CreateWeldLines(r.part.voxels.data(), g.gridX, g.gridY, g.gridZ,
-                                                    static_cast<int>(r.fillOrder.size()), r.fillOrder.data(),
-                                                    values.data(), index.data(), weldCount);
-    if (weld == nullptr) return;
-    r.weldIds.resize(weldCount);
-    r.weldScores.resize(weldCount);
-    if (!api::GetVoxelsOnWeldLines(weld, r.weldIds.data(), r.weldScores.data())) {
-        r.weldIds.clear();
-        r.weldScores.clear();
-    }
-    api::ReleseWeldLines(weld);
-    findWeldRegions(r);
+int workerThreads(const Options& options) {
+    if (options.threads > 0) return options.threads;
+    const unsigned hardware = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(hardware, 1u, 8u));
 }
 
 }  // namespace
 
 Results analysePart(const Options& options, Progress& progress) {
     Results r;
-    const Resin* resin = findResin(options.material);
-    if (resin == nullptr) throw InputError("unknown material '" + options.material + "' (known: PP, ABS, PC, PA66, POM, HDPE)");
+    if (findResin(options.material) == nullptr) throw InputError(unknownMaterialMessage(options.material));
     r.source = options.input.empty() ? "built-in sample housing" : options.input;
 
     progress.begin("reading");
@@ -285,7 +99,7 @@ Results analysePart(const Options& options, Progress& progress) {
         std::size_t covered = 0;
         for (std::size_t id = 0; id < r.part.voxels.size(); ++id) {
             if (r.part.voxels[id] == kOutsideByte) continue;
-            const std::size_t c[3] = {id % g.gridX, (id / g.gridX) % g.gridY, id / (static_cast<std::size_t>(g.gridX) * g.gridY)};
+            const std::array<std::size_t, 3> c = g.coordinates(id);
             unsigned char& seen = column[c[u] + dims[u] * c[w]];
             covered += seen == 0;
             seen = 1;
@@ -372,12 +186,7 @@ Results analysePart(const Options& options, Progress& progress) {
     r.knifeEdges.extent = voxelExtent(g, r.knifeEdges.ids);
     api::ReleaseMouldingInspectors(inspectors);
 
-    progress.begin("fill");
-    r.pullAxis = options.pullAxis;
-    runFill(r, options, *resin, progress);
-    progress.begin("weld lines");
-    runWeldLines(r);
-    progress.end();
+    runFillAndWeldLines(r, options, progress);
     r.steps = progress.steps();
     r.warnings = progress.warnings();
     return r;

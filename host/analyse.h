@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "estimates.h"
+#include "extent.h"
 #include "mesh_topology.h"
 #include "options.h"
 #include "part_mesh.h"
@@ -13,12 +15,6 @@
 #include "voxelize.h"
 
 namespace velidor::host {
-
-// Bounding box of a set of findings, mm.
-struct Extent {
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    bool empty = true;
-};
 
 struct VoxelList {
     std::string name;
@@ -91,13 +87,13 @@ struct Results {
     std::vector<float> weldScores;
     std::vector<WeldRegion> weldRegions;      // largest first
 
+    // Shot, clamp force, cooling, air traps and sink risks; follow every fill run.
+    Estimates estimates;
+
     std::vector<std::pair<std::string, double>> steps;  // seconds per step
     std::vector<std::string> warnings;
     std::vector<std::string> writtenFiles;
 };
-
-// Centre of a voxel in mm.
-void voxelCentre(const GridPlan& grid, unsigned int id, double out[3]);
 
 // Inputs: options (input empty: the built-in sample housing), progress.
 // Output: the results of reading, voxelizing, the thickness and every

@@ -13,16 +13,18 @@ namespace velidor::host {
 // J. E. Mark (ed.), "Physical Properties of Polymers Handbook", 2nd ed.,
 // Springer 2007). The Cross-WLF coefficients are of the
 // magnitude published for typical grades, not one grade's fit: use the
-// resin supplier's data for a real part.
+// resin supplier's data for a real part. Ejection temperatures and solid
+// densities are the typical datasheet values of unfilled general-purpose
+// grades.
 const std::vector<Resin>& resinTable() {
     static const std::vector<Resin> table = {
-        // name   melt  mould  rho    k      cp      n      tau*    D1       D2      A1    A2
-        {"PP", 230.0, 40.0, 735.0, 0.17, 2740.0, 0.2751, 2.74e4, 1.37e15, 263.15, 32.6, 51.6},
-        {"ABS", 240.0, 60.0, 950.0, 0.18, 2200.0, 0.2785, 3.09e4, 5.52e11, 373.15, 27.5, 51.6},
-        {"PC", 300.0, 90.0, 1050.0, 0.19, 1900.0, 0.1700, 6.60e5, 3.51e11, 417.15, 28.6, 51.6},
-        {"PA66", 290.0, 80.0, 970.0, 0.21, 2900.0, 0.3480, 1.60e5, 4.19e15, 323.15, 42.5, 51.6},
-        {"POM", 205.0, 90.0, 1160.0, 0.16, 2300.0, 0.2400, 2.33e5, 1.27e14, 223.15, 29.2, 51.6},
-        {"HDPE", 220.0, 40.0, 760.0, 0.25, 2800.0, 0.3240, 5.55e4, 1.85e16, 153.15, 31.4, 51.6},
+        // name   melt  mould  rho    k      cp      n      tau*    D1       D2      A1    A2   eject  solid
+        {"PP", 230.0, 40.0, 735.0, 0.17, 2740.0, 0.2751, 2.74e4, 1.37e15, 263.15, 32.6, 51.6, 90.0, 905.0},
+        {"ABS", 240.0, 60.0, 950.0, 0.18, 2200.0, 0.2785, 3.09e4, 5.52e11, 373.15, 27.5, 51.6, 85.0, 1050.0},
+        {"PC", 300.0, 90.0, 1050.0, 0.19, 1900.0, 0.1700, 6.60e5, 3.51e11, 417.15, 28.6, 51.6, 125.0, 1200.0},
+        {"PA66", 290.0, 80.0, 970.0, 0.21, 2900.0, 0.3480, 1.60e5, 4.19e15, 323.15, 42.5, 51.6, 150.0, 1140.0},
+        {"POM", 205.0, 90.0, 1160.0, 0.16, 2300.0, 0.2400, 2.33e5, 1.27e14, 223.15, 29.2, 51.6, 130.0, 1410.0},
+        {"HDPE", 220.0, 40.0, 760.0, 0.25, 2800.0, 0.3240, 5.55e4, 1.85e16, 153.15, 31.4, 51.6, 90.0, 955.0},
     };
     return table;
 }
@@ -34,6 +36,10 @@ const Resin* findResin(const std::string& name) {
     for (const Resin& resin : resinTable())
         if (upper == resin.name) return &resin;
     return nullptr;
+}
+
+double diffusivityMm2PerS(const Resin& resin) {
+    return resin.conductivity / (resin.density * resin.specificHeat) * 1e6;
 }
 
 Material toMaterial(const Resin& resin) {
@@ -76,6 +82,10 @@ double freezeOffCelsius(const Resin& resin) {
         else hi = mid;
     }
     return (lo + hi) * 0.5 - 273.15;
+}
+
+std::string unknownMaterialMessage(const std::string& name) {
+    return "unknown material '" + name + "' (known: PP, ABS, PC, PA66, POM, HDPE)";
 }
 
 }  // namespace velidor::host

@@ -30,7 +30,7 @@ void Progress::end() {
 
 void Progress::warn(const std::string& text) {
     warnings_.push_back(text);
-    std::fprintf(stderr, "velidor: warning: %s\n", text.c_str());
+    if (!silent_) std::fprintf(stderr, "velidor: warning: %s\n", text.c_str());
 }
 
 }  // namespace velidor::host

@@ -12,6 +12,13 @@ namespace velidor::host {
 class Progress {
 public:
     explicit Progress(bool quiet) : quiet_(quiet) {}
+    // A silent progress prints nothing, warnings included; for inner runs whose
+    // warnings the caller reports in its own words.
+    static Progress silent() {
+        Progress p(true);
+        p.silent_ = true;
+        return p;
+    }
 
     // Starts a named step; the previous one, if any, ends here.
     void begin(const std::string& step);
@@ -27,6 +34,7 @@ public:
 
 private:
     bool quiet_;
+    bool silent_ = false;
     bool running_ = false;
     int lastPercent_ = -1;
     std::string step_;

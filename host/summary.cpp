@@ -6,6 +6,7 @@
 #include <numeric>
 #include <string>
 
+#include "estimates_report.h"
 #include "json_writer.h"
 
 namespace velidor::host {
@@ -112,6 +113,8 @@ void printSummary(std::ostream& out, const Results& r) {
     for (std::size_t k = 0; k < r.weldRegions.size() && k < kListedFindings; ++k)
         out << line("  %6d voxels, score up to %.3f, %s\n", r.weldRegions[k].voxelCount,
                     static_cast<double>(r.weldRegions[k].maxScore), extentText(r.weldRegions[k].extent).c_str());
+
+    printEstimates(out, r);
 
     if (!r.warnings.empty()) {
         out << "Warnings:\n";
@@ -259,6 +262,8 @@ void writeJson(std::ostream& out, const Results& r) {
     }
     json.endArray();
     json.endObject();
+
+    writeEstimatesJson(json, r);
 
     json.beginArray("warnings");
     for (const std::string& w : r.warnings) json.value(nullptr, w);

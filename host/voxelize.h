@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "grid_plan.h"
 #include "part_mesh.h"
 #include "progress.h"
 
@@ -23,15 +24,6 @@ constexpr int kGridMargin = 2;
 // depth, thickness, the distance field, the library's copy and per-voxel fill
 // arrays, the weld index and the VTK arrays.
 constexpr double kBytesPerGridVoxel = 80.0;
-
-struct GridPlan {
-    int gridX = 0, gridY = 0, gridZ = 0;
-    double origin[3] = {0, 0, 0};  // minimum corner of voxel (0, 0, 0), mm
-    double voxelSize = 0.0;        // mm
-    std::size_t voxelCount() const {
-        return static_cast<std::size_t>(gridX) * static_cast<std::size_t>(gridY) * static_cast<std::size_t>(gridZ);
-    }
-};
 
 // Inputs:
 //   lo, hi        the part's bounding box, mm

@@ -95,19 +95,28 @@ namespace VelidorInteractiveSolver {
 
 class MouldingInspectors;
 
+// Conventions of the blocks below: "n x T" is an array of n values of type T,
+// read (Inputs) or written (Outputs) in id or list order; voxelCount is
+// gridX * gridY * gridZ; lengths are in the host's model unit unless a block
+// says voxel edges (multiples of voxelSize).
+
 // ---------------------------------------------------------------------------
 // Inspector lifecycle
 // ---------------------------------------------------------------------------
 
 /// Creates an inspector holding copies of the grid and the mesh, with a unit
 /// normal and an area value (twice the area) per triangle.
-/// gridSize: gridX, gridY, gridZ. voxels: gridX*gridY*gridZ bytes in id order.
-/// gridOrigin: the grid's minimum corner. triangleVertexIds: 3 per triangle.
-/// vertexCoords: x, y, z per vertex.
-/// Returns null (nothing leaked) when gridSize or gridOrigin is null, a size or
-/// count is negative, the grid or 3 * a count does not fit a signed 32-bit int,
-/// voxels.size() differs from the grid, a mesh array is null while its count is
-/// not 0, or a vertex index lies outside 0..vertexCount-1.
+/// Inputs:
+///   gridSize           3 x int: gridX, gridY, gridZ (voxels along x, y, z)
+///   voxels             voxelCount bytes in id order (240..255 part material)
+///   gridOrigin         3 x double: model coordinates of the grid's minimum corner
+///   voxelSize          edge length of a (cubic) voxel, model units
+///   triangleVertexIds  3 * triangleCount x int: corner vertex indices, 0..vertexCount-1
+///   vertexCoords       3 * vertexCount x double: x, y, z per vertex, model units
+/// Returns the handle, or null (nothing leaked) when gridSize or gridOrigin is
+/// null, a size or count is negative, the grid or 3 * a count does not fit a
+/// signed 32-bit int, voxels.size() differs from the grid, a mesh array is null
+/// while its count is not 0, or a vertex index is out of range.
 /// Throws std::bad_alloc when memory runs out, after freeing what it built.
 VELIDOR_API MouldingInspectors* InitMouldingInspectors(int* const gridSize, std::vector<unsigned char>& voxels,
                                                        double* const gridOrigin, double voxelSize,
@@ -121,21 +130,32 @@ VELIDOR_API void ReleaseMouldingInspectors(MouldingInspectors* inspectors);
 // Inspections: each stores its lists in the handle.
 // ---------------------------------------------------------------------------
 
-/// Sorts the examined part voxels (not in the first or last z layer; byte above
-/// 240, or exactly 240 unless skipCode240) into the wall-thickness classes by
-/// their thickness value. Appends to the seven lists: results of earlier runs
-/// stay in front. A null thickness array does nothing.
+/// Sorts the examined voxels (not in the first or last z layer; byte above 240,
+/// or exactly 240 unless skipCode240) into the wall-thickness classes. Appends
+/// to the seven lists: results of earlier runs stay in front.
+/// Inputs:
+///   thickness          voxelCount x float by voxel id, any unit shared with the
+///                      limits (only examined entries are read); null does nothing
+///   farTooThinLimit .. extremeThickLimit, nominalThickness   floats, that unit
+///   variationTolerance ratio: 0.25 accepts 75 % to 125 % of nominalThickness
+/// Classes, for a value v: farTooThin (v < farTooThinLimit), else tooThin
+/// (v < tooThinLimit), else farTooThick (v > farTooThickLimit), else tooThick
+/// (v > tooThickLimit): one at most; independently extremeThin (v <
+/// extremeThinLimit), else extremeThick (v > extremeThickLimit); and
+/// independently largeWallVariation (v outside the tolerance band).
 VELIDOR_API void InspectThickness(MouldingInspectors* inspectors, float* thickness, float farTooThinLimit,
                                   float tooThinLimit, float farTooThickLimit, float tooThickLimit,
                                   float extremeThinLimit, float extremeThickLimit, float nominalThickness,
                                   float variationTolerance, bool skipCode240);
 
-/// Lists, for each pull axis, the triangles whose draft is below the threshold
-/// (degrees), with their draft measure and their share of the surface area.
-/// A triangle is listed when |its normal's component along the axis| is below
-/// sin(thresholdDegrees * 3.1415926 / 180 * 0.99), so a face drafted at exactly
-/// the threshold is not; the limit is not clamped above 90 degrees. A mesh with
-/// no area gives NaN percentages. Replaces the previous run's results.
+/// Lists, for each pull axis, the triangles whose draft is below the threshold,
+/// with their draft measure and their share of the surface area. Replaces the
+/// previous run's results.
+/// Inputs:
+///   thresholdDegrees   draft angle in degrees; a triangle is listed when |its
+///                      normal's component along the axis| is below
+///                      sin(thresholdDegrees * 3.1415926 / 180 * 0.99), not clamped
+/// A mesh with no area gives NaN percentages.
 VELIDOR_API void InspectDraftAngle(MouldingInspectors* inspectors, double thresholdDegrees);
 
 /// Lists, for each pull axis, the voxels that form undercuts, and the share of
@@ -150,22 +170,25 @@ VELIDOR_API void InspectDraftAngle(MouldingInspectors* inspectors, double thresh
 VELIDOR_API void InspectUndercuts(MouldingInspectors* inspectors);
 
 /// Lists the knife-edge voxels, where the empty space in front of a face closes
-/// within `threshold` (model units), each once with its gap width. Points spread
-/// over every triangle march along its normal in steps below one voxel edge;
-/// bytes 0 and 1 count as gap, 240 (and 251 once a gap was passed) ends the
-/// march, and the voxel of the starting point is listed when the gap found is
-/// no wider than 1.01 * threshold. Replaces the previous results once every
-/// triangle has been probed; a voxelSize not above 0, or a threshold whose
-/// step count (threshold / voxelSize + 1) does not fit an int, leaves the
-/// lists empty. Throws std::bad_alloc, keeping the previous results (or, if
-/// memory runs out while they are replaced, leaving both lists empty).
+/// within the threshold, each once with its gap width. Points spread over every
+/// triangle march along its normal in steps below one voxel edge; bytes 0 and 1
+/// count as gap, 240 (and 251 once a gap was passed) ends the march, and the
+/// voxel of the starting point is listed when the gap found is no wider than
+/// 1.01 * threshold.
+/// Inputs:
+///   threshold          largest gap width listed, model units
+/// Replaces the previous results once every triangle has been probed; a
+/// voxelSize not above 0, or a step count (threshold / voxelSize + 1) that does
+/// not fit an int, leaves the lists empty. Throws std::bad_alloc, keeping the
+/// previous results (or, if memory runs out while they are replaced, leaving
+/// both lists empty).
 VELIDOR_API void InspectKnifeEdges(MouldingInspectors* inspectors, double threshold);
 
 // ---------------------------------------------------------------------------
-// Wall-thickness results
+// Wall-thickness results (lists of InspectThickness)
 // ---------------------------------------------------------------------------
 
-/// Number of voxels in the list.
+/// Returns the number of voxels in the list (Count); 0 for a null handle.
 VELIDOR_API int GetTooThinVoxelsCount(MouldingInspectors* inspectors);
 VELIDOR_API int GetTooThickVoxelsCount(MouldingInspectors* inspectors);
 VELIDOR_API int GetFarTooThinVoxelsCount(MouldingInspectors* inspectors);
@@ -174,7 +197,8 @@ VELIDOR_API int GetExtermeThinVoxelsCount(MouldingInspectors* inspectors);
 VELIDOR_API int GetExtremeThickVoxelsCount(MouldingInspectors* inspectors);
 VELIDOR_API int GetLargeWallVariationVoxelsCount(MouldingInspectors* inspectors);
 
-/// Writes x, y, z of every voxel of the list to xyz (3 * Count values).
+/// Outputs:
+///   xyz                3 * Count x unsigned int: x, y, z of each voxel in list order
 VELIDOR_API void GetTooThinVoxels(MouldingInspectors* inspectors, unsigned int* xyz);
 VELIDOR_API void GetTooThickVoxels(MouldingInspectors* inspectors, unsigned int* xyz);
 VELIDOR_API void GetFarTooThinVoxels(MouldingInspectors* inspectors, unsigned int* xyz);
@@ -183,7 +207,8 @@ VELIDOR_API void GetExtermeThinVoxels(MouldingInspectors* inspectors, unsigned i
 VELIDOR_API void GetExtremeThickVoxels(MouldingInspectors* inspectors, unsigned int* xyz);
 VELIDOR_API void GetLargeWallVariationVoxels(MouldingInspectors* inspectors, unsigned int* xyz);
 
-/// A copy of the list's voxel ids, in list order. Throws std::bad_alloc.
+/// Returns Count voxel ids in list order, as a vector of the caller's.
+/// Throws std::bad_alloc.
 VELIDOR_API std::vector<unsigned int> GetTooThinVoxelsIDs(MouldingInspectors* inspectors);
 VELIDOR_API std::vector<unsigned int> GetTooThickVoxelsIDs(MouldingInspectors* inspectors);
 VELIDOR_API std::vector<unsigned int> GetFarTooThinVoxelsIDs(MouldingInspectors* inspectors);
@@ -193,43 +218,51 @@ VELIDOR_API std::vector<unsigned int> GetExtremeThickVoxelsIDs(MouldingInspector
 VELIDOR_API std::vector<unsigned int> GetLargeWallVariationVoxelsIDs(MouldingInspectors* inspectors);
 
 // ---------------------------------------------------------------------------
-// Undercut results, per pull axis (0 = x, 1 = y, 2 = z)
+// Undercut results, per pull axis (axis: 0 = x, 1 = y, 2 = z)
 // ---------------------------------------------------------------------------
 
-/// Number of undercut voxels for the axis.
+/// Returns the number of undercut voxels for the axis (Count).
 VELIDOR_API int GetUndercutsCount(MouldingInspectors* inspectors, int axis);
-/// Writes x, y, z of every undercut voxel for the axis (3 * Count values).
+/// Outputs:
+///   xyz                3 * Count x unsigned int: x, y, z of each undercut voxel
 VELIDOR_API void GetUndercuts(MouldingInspectors* inspectors, int axis, unsigned int* xyz);
-/// A copy of the undercut voxel ids for the axis. Throws std::bad_alloc.
+/// Returns Count undercut voxel ids for the axis. Throws std::bad_alloc.
 VELIDOR_API std::vector<unsigned int> GetUndercutVoxelIDs(MouldingInspectors* inspectors, int axis);
-/// Writes the three undercut percentages (axes 0, 1, 2) to percentages[0..2].
+/// Outputs:
+///   percentages        3 x double, axes 0, 1, 2: percent (0..100) of the rows
+///                      leaving the part that leave it more than once
 VELIDOR_API void GetUndercutPrecentage(MouldingInspectors* inspectors, double* percentages);
 
 // ---------------------------------------------------------------------------
 // Knife-edge results
 // ---------------------------------------------------------------------------
 
-/// Number of knife-edge voxels.
+/// Returns the number of knife-edge voxels (Count).
 VELIDOR_API int GetKnifeEdgesCount(MouldingInspectors* inspectors);
-/// Writes x, y, z of every knife-edge voxel (3 * Count values).
+/// Outputs:
+///   xyz                3 * Count x unsigned int: x, y, z of each knife-edge voxel
 VELIDOR_API void GetKnifeEdges(MouldingInspectors* inspectors, unsigned int* xyz);
-/// A copy of the knife-edge voxel ids. Throws std::bad_alloc.
+/// Returns Count knife-edge voxel ids. Throws std::bad_alloc.
 VELIDOR_API std::vector<unsigned int> GetKnifeEdgeIDs(MouldingInspectors* inspectors);
-/// Writes the gap width of every knife-edge voxel as a float (Count values).
+/// Outputs:
+///   values             Count x float: gap width of each knife-edge voxel, model units
 VELIDOR_API void GetKnifeEdgeValues(MouldingInspectors* inspectors, float* values);
 
 // ---------------------------------------------------------------------------
-// Draft-angle results, per pull axis (0 = x, 1 = y, 2 = z)
+// Draft-angle results, per pull axis (axis: 0 = x, 1 = y, 2 = z)
 // ---------------------------------------------------------------------------
 
-/// Number of low-draft triangles for the axis.
+/// Returns the number of low-draft triangles for the axis (Count).
 VELIDOR_API int GetLowDraftAngleCount(MouldingInspectors* inspectors, int axis);
-/// Writes the low-draft triangle indices for the axis (Count values).
+/// Outputs:
+///   ids                Count x unsigned int: triangle indices (0..triangleCount-1)
 VELIDOR_API void GetLowDraftAngleTriIds(MouldingInspectors* inspectors, int axis, unsigned int* ids);
-/// Writes the draft measure (|normal component|, the sine of the draft angle)
-/// of each low-draft triangle for the axis, as floats (Count values).
+/// Outputs:
+///   values             Count x float: |normal component along the axis|, the
+///                      sine of each low-draft triangle's draft angle (no unit)
 VELIDOR_API void GetLowDraftAngleAngles(MouldingInspectors* inspectors, int axis, float* values);
-/// Percentage of the surface area covered by the low-draft triangles of the axis.
+/// Returns the percent (0..100) of the surface area that the axis's low-draft
+/// triangles cover; 0.0 for a null handle or an axis outside 0..2.
 VELIDOR_API double GetLowDraftAnglePrecentage(MouldingInspectors* inspectors, int axis);
 
 // ---------------------------------------------------------------------------
@@ -239,37 +272,61 @@ VELIDOR_API double GetLowDraftAnglePrecentage(MouldingInspectors* inspectors, in
 // gate names a part voxel, the front starts on a line along projectionAxis
 // through the middle of the grid. BuildStrip and SetStripMaterial print
 // "Freez off temperature: <deg C>" on standard output, once per material load.
-// BuildStrip returns null, printing nothing, for a null voxels, thickness or
-// material, a projectionAxis outside 0..2, a negative grid size or
-// partVoxelCount, or a grid whose voxel count does not fit an int. Ids outside
-// the grid count as outside the part, so a part may touch the grid faces.
+// Ids outside the grid count as outside the part, so a part may touch the grid
+// faces. Fill costs are path lengths in voxel edges weighted by the local flow
+// resistance (no unit of their own).
 // ---------------------------------------------------------------------------
 
 /// Creates a strip over the host's grid, thickness and material, runs the whole
-/// fill from the gates ((x, y, z) triplets, gateValueCount values), sets
-/// segmentCount and returns the handle. The arrays are read only during the call.
+/// fill from the gates and returns the handle. Arrays are read during the call only.
+/// Inputs:
+///   voxels             voxelCount bytes in id order (240..255 part)
+///   referenceThickness the part's reference wall thickness in voxel edges
+///                      (model thickness / voxelSize; need not be whole)
+///   voxelSize          edge length of a voxel, model units
+///   gridX, gridY, gridZ  voxels along x, y, z
+///   thickness          voxelCount x float by voxel id: wall thickness, model units
+///   partVoxelCount     number of part voxels: length of the fill order
+///   material           read, not kept
+///   injectionTime      time in which the part fills, in the time unit of the
+///                      material's thermal constants (seconds for SI values)
+///   projectionAxis     0 = x, 1 = y, 2 = z: the axis of the projected areas
+///   gates              gateValueCount x unsigned int: x, y, z voxel coordinates
+///                      per gate; a trailing partial triplet is ignored
+/// Outputs:
+///   segmentCount       number of strip segments
+/// Returns null, printing nothing, for a null voxels, thickness or material, a
+/// projectionAxis outside 0..2, a negative grid size or partVoxelCount, or a
+/// grid whose voxel count does not fit an int. Throws std::bad_alloc.
 VELIDOR_API VoxelMeshStrip* BuildStrip(unsigned char* voxels, double referenceThickness, double voxelSize,
                                        int gridX, int gridY, int gridZ, float* thickness, int partVoxelCount,
                                        Material* material, double injectionTime, int projectionAxis,
                                        int& segmentCount, unsigned int* const gates, int gateValueCount);
 
-/// Stores a new injection time; the built strip is not recomputed.
+/// Stores a new injection time (BuildStrip's unit); nothing is recomputed.
 VELIDOR_API void SetStripInjTime(VoxelMeshStrip* strip, double injectionTime);
 
 /// Loads a new material (prints the freeze-off line); nothing is recomputed.
-/// A null strip or material does nothing.
+/// A null strip or material does nothing; every exception is swallowed.
 VELIDOR_API void SetStripMaterial(VoxelMeshStrip* strip, Material* material);
 
-/// Writes five values per segment (segmentCount entries each), then the fill
-/// order and the fill cost of each voxel in it (partVoxelCount entries each;
-/// positions the fill did not reach hold voxel 0). Null arrays are skipped.
-/// Returns false, writing nothing, when the strip is null or has no segment.
+/// Hands out the strip and the fill order. Null arrays are skipped. Returns
+/// false, writing nothing, when the strip is null or has no segment.
+/// Outputs:
+///   segmentThickness, segmentLength, segmentWidth   segmentCount x double, model units
+///   segmentArea        segmentCount x double: projected area first covered, model units squared
+///   segmentCost        segmentCount x double: fill cost of the voxel that closed the segment
+///   fillOrder          partVoxelCount x unsigned int: voxel ids in fill order
+///                      (positions the fill did not reach hold voxel 0)
+///   fillCost           partVoxelCount x float: fill cost of each voxel of fillOrder
 VELIDOR_API bool GetStrip(VoxelMeshStrip* strip, double* segmentThickness, double* segmentLength,
                           double* segmentWidth, double* segmentArea, double* segmentCost,
                           unsigned int* fillOrder, float* fillCost);
 
-/// Writes the flow resistance of each voxel of the fill order (partVoxelCount
-/// values; nothing for a null array). False only for a null strip.
+/// Outputs:
+///   voxelResistance    partVoxelCount x float: flow resistance (no unit) of each
+///                      voxel of the fill order; a null array writes nothing
+/// Returns false only for a null strip.
 VELIDOR_API bool GetDebugVoxelResults(VoxelMeshStrip* strip, float* voxelResistance);
 
 /// Destroys the strip. Null does nothing.
@@ -280,24 +337,32 @@ VELIDOR_API void ReleseStrip(VoxelMeshStrip* strip);
 // ---------------------------------------------------------------------------
 
 /// Finds the examined voxels whose fill value exceeds that of most of their part
-/// neighbours; sets weldCount and returns the handle, or null on any failure
-/// (weldCount untouched). The arrays are read only during the call.
-/// fillValues[valueIndex[v]] is voxel v's value (with the fill order as
-/// examinedIds and its costs as fillValues, valueIndex is the order's inverse).
+/// neighbours and returns the handle. Arrays are read during the call only.
 /// A voxel above 240 with at least 16 part neighbours (240 and more) among its
 /// 26 (addressed as id + offset; ids outside the grid count as outside) is
 /// listed, with its score, when more than 11/16 of its part neighbours and of
-/// its neighbours above 240 have a strictly lower value. The list follows
-/// examinedIds (a repeated id is listed again); ids outside the grid are
-/// skipped. Returns null when examinedCount > 0 and an array is null, or when
-/// the grid sizes are negative or their product does not fit an int.
+/// its neighbours above 240 have a strictly lower value.
+/// Inputs:
+///   voxels             voxelCount bytes in id order
+///   gridX, gridY, gridZ  voxels along x, y, z
+///   examinedIds        examinedCount x unsigned int: voxel ids to examine, in the
+///                      list's order (repeats are listed again; ids outside the grid skipped)
+///   fillValues         float per value position: the fill measure (e.g. GetStrip's fillCost)
+///   valueIndex         voxelCount x unsigned int by voxel id: position of the
+///                      voxel's value in fillValues (the fill order's inverse)
+/// Outputs:
+///   weldCount          number of weld-line voxels; untouched on failure
+/// Returns null for any failure: examinedCount > 0 with a null array, a negative
+/// grid size, or a voxel count that does not fit an int.
 VELIDOR_API VoxelMeshWeldLines* CreateWeldLines(unsigned char* voxels, int gridX, int gridY, int gridZ,
                                                 int examinedCount, unsigned int* examinedIds,
                                                 float* fillValues, unsigned int* valueIndex,
                                                 unsigned int& weldCount);
 
-/// Writes the id and score of each weld-line voxel (weldCount entries each).
-/// Returns false, writing nothing, when there is none.
+/// Outputs:
+///   ids                weldCount x unsigned int: weld-line voxel ids, in examinedIds order
+///   values             weldCount x float: each voxel's score (above 1, no unit)
+/// Null arrays are skipped. Returns false, writing nothing, when there is none.
 VELIDOR_API bool GetVoxelsOnWeldLines(VoxelMeshWeldLines* weldLines, unsigned int* ids, float* values);
 
 /// Destroys the weld-line handle. Null does nothing.

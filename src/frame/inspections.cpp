@@ -1,6 +1,7 @@
-// Exported inspections: check the handle, then hand over to the inspection.
-// std::bad_alloc reaches the host; the handle stays valid.
+// Exported inspections: enter through the inspector's discipline, then hand
+// over to the inspection.
 #include "VelidorInteractiveSolver.h"
+#include "frame/entry_discipline.h"
 #include "inspectors/inspect_draft_angle.h"
 #include "inspectors/inspect_knife_edges.h"
 #include "inspectors/inspect_thickness.h"
@@ -8,29 +9,29 @@
 
 namespace VelidorInteractiveSolver {
 
+using velidor::InspectorEntry;
+
 void InspectThickness(MouldingInspectors* inspectors, float* thickness, float farTooThinLimit, float tooThinLimit,
-                      float farTooThickLimit, float tooThickLimit, float extremeThinLimit,
-                      float extremeThickLimit, float nominalThickness, float variationTolerance,
-                      bool skipCode240) {
-    if (inspectors == nullptr || thickness == nullptr) return;
-    const velidor::ThicknessLimits limits{farTooThinLimit, tooThinLimit,      farTooThickLimit, tooThickLimit,
+                      float farTooThickLimit, float tooThickLimit, float extremeThinLimit, float extremeThickLimit,
+                      float nominalThickness, float variationTolerance, bool skipCode240) {
+    const velidor::ThicknessLimits limits{farTooThinLimit,  tooThinLimit,      farTooThickLimit, tooThickLimit,
                                           extremeThinLimit, extremeThickLimit, nominalThickness, variationTolerance};
-    velidor::inspectThickness(*inspectors, thickness, limits, skipCode240);
+    InspectorEntry::call(inspectors, [&](MouldingInspectors& m) {
+        if (thickness != nullptr) velidor::inspectThickness(m, thickness, limits, skipCode240);
+    });
 }
 
 void InspectDraftAngle(MouldingInspectors* inspectors, double thresholdDegrees) {
-    if (inspectors == nullptr) return;
-    velidor::inspectDraftAngle(*inspectors, thresholdDegrees);
+    InspectorEntry::call(
+        inspectors, [thresholdDegrees](MouldingInspectors& m) { velidor::inspectDraftAngle(m, thresholdDegrees); });
 }
 
 void InspectUndercuts(MouldingInspectors* inspectors) {
-    if (inspectors == nullptr) return;
-    velidor::inspectUndercuts(*inspectors);
+    InspectorEntry::call(inspectors, [](MouldingInspectors& m) { velidor::inspectUndercuts(m); });
 }
 
 void InspectKnifeEdges(MouldingInspectors* inspectors, double threshold) {
-    if (inspectors == nullptr) return;
-    velidor::inspectKnifeEdges(*inspectors, threshold);
+    InspectorEntry::call(inspectors, [threshold](MouldingInspectors& m) { velidor::inspectKnifeEdges(m, threshold); });
 }
 
 }  // namespace VelidorInteractiveSolver

@@ -1,5 +1,6 @@
 // Exported creation and release of the inspector handle.
 #include "VelidorInteractiveSolver.h"
+#include "frame/entry_discipline.h"
 #include "inspectors/create_moulding_inspectors.h"
 
 namespace VelidorInteractiveSolver {
@@ -7,12 +8,12 @@ namespace VelidorInteractiveSolver {
 MouldingInspectors* InitMouldingInspectors(int* const gridSize, std::vector<unsigned char>& voxels,
                                            double* const gridOrigin, double voxelSize, int triangleCount,
                                            int vertexCount, int* triangleVertexIds, double* vertexCoords) {
-    // std::bad_alloc passes on to the host; the unique_ptr frees the half-built record.
-    return velidor::createMouldingInspectors(gridSize, voxels, gridOrigin, voxelSize, triangleCount,
-                                             vertexCount, triangleVertexIds, vertexCoords)
-        .release();
+    return velidor::InspectorEntry::create([&] {
+        return velidor::createMouldingInspectors(gridSize, voxels, gridOrigin, voxelSize, triangleCount, vertexCount,
+                                                 triangleVertexIds, vertexCoords);
+    });
 }
 
-void ReleaseMouldingInspectors(MouldingInspectors* inspectors) { delete inspectors; }
+void ReleaseMouldingInspectors(MouldingInspectors* inspectors) { velidor::InspectorEntry::release(inspectors); }
 
 }  // namespace VelidorInteractiveSolver

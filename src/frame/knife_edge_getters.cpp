@@ -4,11 +4,20 @@
 
 namespace VelidorInteractiveSolver {
 
-VELIDOR_VOXEL_LIST_GETTERS(GetKnifeEdgesCount, GetKnifeEdges, GetKnifeEdgeIDs, knifeEdgeVoxels)
+int GetKnifeEdgesCount(MouldingInspectors* inspectors) {
+    return velidor::countVoxels(inspectors, &MouldingInspectors::knifeEdgeVoxels);
+}
+void GetKnifeEdges(MouldingInspectors* inspectors, unsigned int* xyz) {
+    velidor::fillVoxels(inspectors, &MouldingInspectors::knifeEdgeVoxels, xyz);
+}
+std::vector<unsigned int> GetKnifeEdgeIDs(MouldingInspectors* inspectors) {
+    return velidor::copyVoxels(inspectors, &MouldingInspectors::knifeEdgeVoxels);
+}
 
 void GetKnifeEdgeValues(MouldingInspectors* inspectors, float* values) {
-    if (inspectors == nullptr) return;
-    velidor::fillFloats(inspectors->knifeEdgeValues, velidor::addressableSize(inspectors->knifeEdgeVoxels), values);
+    velidor::InspectorEntry::call(inspectors, [values](MouldingInspectors& m) {
+        velidor::fillFloats(m.knifeEdgeValues, velidor::addressableSize(m.knifeEdgeVoxels), values);
+    });
 }
 
 }  // namespace VelidorInteractiveSolver

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/voxel_id.h"
+#include "geometry/voxel_grid.h"
 #include "inspectors/moulding_inspectors.h"
 
 namespace velidor {
@@ -29,12 +29,11 @@ int countOf(const std::vector<T>& list) noexcept {
 // Inputs: a voxel id list and the inspector's grid. Output: x, y, z per entry.
 inline void fillTriplets(const std::vector<std::uint32_t>& ids,
                          const VelidorInteractiveSolver::MouldingInspectors& m, unsigned int* xyz) noexcept {
-    if (xyz == nullptr || m.gridX <= 0 || m.gridXY <= 0) return;
-    const std::uint32_t gridX = static_cast<std::uint32_t>(m.gridX);
-    const std::uint32_t gridXY = static_cast<std::uint32_t>(m.gridXY);
+    const VoxelGrid& grid = m.grid;
+    if (xyz == nullptr || grid.gridX <= 0 || grid.gridXY <= 0) return;
     const std::size_t n = addressableSize(ids);
     for (std::size_t k = 0; k < n; ++k) {
-        const VoxelTriplet t = decodeVoxelId(ids[k], gridX, gridXY);
+        const VoxelTriplet t = grid.coordinatesOf(ids[k]);
         xyz[3 * k] = t.x;
         xyz[3 * k + 1] = t.y;
         xyz[3 * k + 2] = t.z;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "geometry/voxel_id.h"
+#include "geometry/voxel_grid.h"
 
 namespace velidor {
 
@@ -43,11 +43,12 @@ std::unique_ptr<VelidorInteractiveSolver::MouldingInspectors> createMouldingInsp
     m.voxels.assign(voxels.begin(), voxels.end());
     m.triangleVertexIds.assign(triangleVertexIds, triangleVertexIds + 3 * triangleCount);
     m.vertexCoords.assign(vertexCoords, vertexCoords + 3 * vertexCount);
-    m.gridX = gridSize[0];
-    m.gridY = gridSize[1];
-    m.gridZ = gridSize[2];
-    m.gridXY = m.gridX * m.gridY;
-    m.voxelCount = m.gridXY * m.gridZ;
+    m.grid = gridOf(gridSize[0], gridSize[1], gridSize[2]);
+    m.gridX = m.grid.gridX;
+    m.gridY = m.grid.gridY;
+    m.gridZ = m.grid.gridZ;
+    m.gridXY = m.grid.gridXY;
+    m.voxelCount = m.grid.voxelCount;
     m.voxelSize = voxelSize;
     m.gridOrigin[0] = gridOrigin[0];
     m.gridOrigin[1] = gridOrigin[1];

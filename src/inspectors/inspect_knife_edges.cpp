@@ -14,17 +14,13 @@ namespace {
 
 using VelidorInteractiveSolver::MouldingInspectors;
 
-constexpr std::uint8_t kPart = 240;
-constexpr std::uint8_t kPartAfterGap = 251;
-
-// The grid as the probe reads it.
+// Where the grid lies in model space, with its sizes as doubles for the bound test.
 struct ProbeGrid {
+    const VoxelGrid& grid;
+    const std::uint8_t* bytes;
     double origin[3];
     double voxelSize;
-    double size[3];  // gridX, gridY, gridZ
-    std::int32_t gridX;
-    std::int32_t gridXY;
-    const std::uint8_t* bytes;
+    double size[3];
 };
 
 // Grid test of a point: its voxel id, or false when it lies below the origin,
@@ -36,8 +32,7 @@ inline bool voxelOf(const ProbeGrid& g, double x, double y, double z, std::int32
     const double qy = (y - g.origin[1]) / g.voxelSize;
     const double qz = (z - g.origin[2]) / g.voxelSize;
     if (!(qx < g.size[0]) || !(qy < g.size[1]) || !(qz < g.size[2])) return false;
-    id = static_cast<std::int32_t>(qx) + g.gridX * static_cast<std::int32_t>(qy) +
-         g.gridXY * static_cast<std::int32_t>(qz);
+    id = g.grid.idOf(static_cast<std::int32_t>(qx), static_cast<std::int32_t>(qy), static_cast<std::int32_t>(qz));
     return true;
 }
 
@@ -48,7 +43,7 @@ inline bool marchHits(const ProbeGrid& g, const double step[3], std::int32_t max
     double px = s.x, py = s.y, pz = s.z;
     std::int32_t passed = 0;
     std::int32_t gaps = 0;
-    if (startByte == kPart) {
+    if (startByte == kPartByte) {
         px = px + step[0];
         py = py + step[1];
         pz = pz + step[2];
@@ -61,10 +56,10 @@ inline bool marchHits(const ProbeGrid& g, const double step[3], std::int32_t max
         std::int32_t id;
         if (!voxelOf(g, nx, ny, nz, id)) return false;
         const std::uint8_t c = g.bytes[id];
-        if (c <= 1) {
+        if (c <= kLastGapByte) {
             ++gaps;
             ++passed;
-        } else if (c == kPart || (c == kPartAfterGap && gaps >= 1)) {
+        } else if (c == kPartByte || (c == kHitAfterGapByte && gaps >= 1)) {
             gapCount = gaps;
             return true;
         } else {
@@ -96,13 +91,13 @@ struct KnifeEdgeBlocks {
 
 void probeTriangles(const MouldingInspectors& m, double threshold, const KnifeEdgeSteps& steps,
                     KnifeEdgeBlocks& blocks) {
-    std::vector<std::uint8_t> settled(static_cast<std::size_t>(m.voxelCount), 0);
-    const ProbeGrid grid{{m.gridOrigin[0], m.gridOrigin[1], m.gridOrigin[2]},
+    std::vector<std::uint8_t> settled(static_cast<std::size_t>(m.grid.voxelCount), 0);
+    const ProbeGrid grid{m.grid,
+                         m.voxels.data(),
+                         {m.gridOrigin[0], m.gridOrigin[1], m.gridOrigin[2]},
                          m.voxelSize,
-                         {static_cast<double>(m.gridX), static_cast<double>(m.gridY), static_cast<double>(m.gridZ)},
-                         m.gridX,
-                         m.gridXY,
-                         m.voxels.data()};
+                         {static_cast<double>(m.grid.gridX), static_cast<double>(m.grid.gridY),
+                          static_cast<double>(m.grid.gridZ)}};
     const SampleRegion region = knifeEdgeSampleRegion(m);
     const double limit = threshold * 1.01;
     TriangleSampler sampler;
@@ -144,8 +139,8 @@ void probeTriangles(const MouldingInspectors& m, double threshold, const KnifeEd
 }  // namespace
 
 SampleRegion knifeEdgeSampleRegion(const MouldingInspectors& m) {
-    const double sizes[3] = {static_cast<double>(m.gridX), static_cast<double>(m.gridY),
-                             static_cast<double>(m.gridZ)};
+    const double sizes[3] = {static_cast<double>(m.grid.gridX), static_cast<double>(m.grid.gridY),
+                             static_cast<double>(m.grid.gridZ)};
     SampleRegion r{};
     for (int k = 0; k < 3; ++k) {
         const double lo = m.gridOrigin[k];
@@ -185,7 +180,7 @@ void inspectKnifeEdges(MouldingInspectors& m, double threshold) {
     KnifeEdgeBlocks blocks;
     // With no voxel, no triangle or an origin off the number line no sample can
     // start a probe.
-    const bool anyProbe = m.voxelCount > 0 && m.triangleCount > 0 && std::isfinite(m.gridOrigin[0]) &&
+    const bool anyProbe = m.grid.voxelCount > 0 && m.triangleCount > 0 && std::isfinite(m.gridOrigin[0]) &&
                           std::isfinite(m.gridOrigin[1]) && std::isfinite(m.gridOrigin[2]);
     if (anyProbe) probeTriangles(m, threshold, steps, blocks);
 

@@ -20,9 +20,10 @@ void inspectThickness(VelidorInteractiveSolver::MouldingInspectors& m, const flo
                       const ThicknessLimits& limits, bool skipCode240) {
     const float lo = (1.0f - limits.variationTolerance) * limits.nominal;
     const float hi = (1.0f + limits.variationTolerance) * limits.nominal;
-    const std::int64_t first = m.gridXY;
-    const std::int64_t end = static_cast<std::int64_t>(m.voxelCount) - m.gridXY;  // exclusive
-    const std::uint8_t lowestExamined = skipCode240 ? 241 : 240;
+    const VoxelGrid& grid = m.grid;
+    const std::int64_t first = grid.gridXY;
+    const std::int64_t end = static_cast<std::int64_t>(grid.voxelCount) - grid.gridXY;  // exclusive
+    const std::uint8_t lowestExamined = skipCode240 ? kInnerPartByte : kPartByte;
     const std::uint8_t* bytes = m.voxels.data();
 
     std::int64_t i = first;

@@ -21,13 +21,12 @@ namespace {
 // then written out in the list order of the axis. A filter that reads the next
 // layer's raw marks runs one layer behind the scan.
 
-constexpr std::uint8_t kMaterial = 240;
-constexpr std::uint8_t kLateralTested = 248;
+constexpr std::uint8_t kMaterial = kPartByte;
+constexpr std::uint8_t kLateralTested = kLateralTestedByte;
 
-struct Grid {
+// The grid with the bytes the passes read.
+struct Grid : VoxelGrid {
     const std::uint8_t* bytes;
-    std::int64_t count;
-    std::int64_t gridX, gridY, gridZ, gridXY;
 };
 
 // Row bookkeeping: exits saturate at 2, which is all the counters and the
@@ -59,18 +58,18 @@ inline bool keepCandidate(const Grid& g, std::uint8_t* marks, std::int64_t v, st
     if (bytes[v] >= kLateralTested) {
         // Candidates lie off layer 0 of every cross coordinate, so only the
         // positive offsets can leave the grid, and only near its high end.
-        const bool inside = v + lateral[3] < g.count;
+        const bool inside = v + lateral[3] < g.voxelCount;
         int empty = 0;
         for (std::int64_t offset : lateral) {
             const std::int64_t n = v + offset;
-            empty += (!inside && (n < 0 || n >= g.count)) || bytes[n] < kMaterial;
+            empty += (!inside && (n < 0 || n >= g.voxelCount)) || bytes[n] < kMaterial;
         }
         // The marks matter only once an empty side is found.
         if (empty > 0) {
             int marked = 0;
             for (std::int64_t offset : lateral) {
                 const std::int64_t n = v + offset;
-                if (!inside && (n < 0 || n >= g.count)) continue;
+                if (!inside && (n < 0 || n >= g.voxelCount)) continue;
                 marked += bytes[n] >= kMaterial && marks[n] == 1;
             }
             if (marked == 0) {
@@ -340,7 +339,7 @@ double passAlongZ(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>
 }  // namespace
 
 void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors& m) {
-    const Grid g{m.voxels.data(), static_cast<std::int64_t>(m.voxels.size()), m.gridX, m.gridY, m.gridZ, m.gridXY};
+    const Grid g{{m.grid}, m.voxels.data()};
     for (int a = 0; a < 3; ++a) {
         m.undercutVoxels[a].clear();
         m.undercutPercentages[a] = 0.0;

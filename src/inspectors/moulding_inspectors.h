@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/vec3.h"
+#include "geometry/voxel_grid.h"
 
 namespace VelidorInteractiveSolver {
 
@@ -28,6 +29,7 @@ public:
     std::int32_t gridXY = 0;
     double voxelSize = 0.0;
     double gridOrigin[3] = {0.0, 0.0, 0.0};
+    velidor::VoxelGrid grid;  // the five grid fields above as one value, for the passes
 
     // Results, each written only by the inspection that owns it.
     std::vector<std::uint32_t> undercutVoxels[3];

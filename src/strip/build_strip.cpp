@@ -1,6 +1,6 @@
 #include "strip/build_strip.h"
 
-#include "geometry/voxel_id.h"
+#include "geometry/voxel_grid.h"
 #include "strip/fill_driver.h"
 
 namespace velidor {

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "strip/fill_front.h"
-#include "strip/seed_fallback.h"
+#include "strip/seed_front.h"
 
 namespace velidor {
 
@@ -22,23 +22,27 @@ double timePerVoxel(double injectionTime, int partVoxelCount) {
 void runBuild(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) {
     s.remainingTime = s.injectionTime;
     s.skinKnown = false;  // the material may have changed since a skin was cached
-    s.front.reserve(static_cast<std::size_t>(s.partVoxelCount < s.voxelCount ? s.partVoxelCount : s.voxelCount) + 1);
+    const int voxelCount = s.grid.voxelCount;
+    s.front.reserve(static_cast<std::size_t>(s.partVoxelCount < voxelCount ? s.partVoxelCount : voxelCount) + 1);
     seedGates(s, gates, gateValueCount);
     if (s.front.empty()) seedFallback(s);
 
-    const double E = s.referenceThickness > 3.0 ? s.referenceThickness : 3.0;  // 3 also for NaN
-    const double T2 = 2.0 * s.referenceThickness;
-    const int small = s.partVoxelCount / 128;
+    // Distances are in voxel edges. A segment closes once the front has gone
+    // minimumAdvance plus one edge per segment beyond the last close, but never
+    // more than twiceReference.
+    const double minimumAdvance = s.referenceThickness > 3.0 ? s.referenceThickness : 3.0;  // 3 also for NaN
+    const double twiceReference = 2.0 * s.referenceThickness;
+    const int fewVoxels = s.partVoxelCount / 128;  // a segment of more may close on a one-edge advance
     const double step = timePerVoxel(s.injectionTime, s.partVoxelCount);
-    const double b = s.voxelSize;
+    const double edge = s.voxelSize;
     s.segments.clear();
     s.remainingTime = s.injectionTime;
-    float m = 0.0f;
-    float o = 0.0f;
-    double limit = 2.0 * E;
-    int j = 0;
-    double S2 = 0.0;
-    double S3 = 0.0;
+    float frontDistance = 0.0f;                   // largest fillDistance taken so far
+    float closedDistance = 0.0f;                  // frontDistance when the last segment closed
+    double closeDistance = 2.0 * minimumAdvance;  // frontDistance beyond which this segment closes
+    int segmentVoxels = 0;                        // voxels taken since the last close
+    double sumSquares = 0.0;                      // of their thicknesses
+    double sumCubes = 0.0;
     int lastCovered = 0;
     int nextOrder = 0;
     ProjectionMask& mask = s.projectionMask;
@@ -49,41 +53,44 @@ void runBuild(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) 
         if (!s.front.empty()) prefetchExpansion(s, s.front.idAt(0));  // the likely next one
         s.remainingTime = s.remainingTime - step;
         const VoxelFill& v = s.voxelFill[static_cast<std::size_t>(id)];
-        if (v.fillDistance > m) m = v.fillDistance;
+        if (v.fillDistance > frontDistance) frontDistance = v.fillDistance;
         expandFrom(s, id);
         mask.markCovered(id);
-        if (j < std::numeric_limits<int>::max()) ++j;
+        if (segmentVoxels < std::numeric_limits<int>::max()) ++segmentVoxels;
         const double h = s.thickness[id];
-        S2 = S2 + h * h;
-        S3 = S3 + h * h * h;
+        sumSquares = sumSquares + h * h;
+        sumCubes = sumCubes + h * h * h;
         if (nextOrder < s.partVoxelCount) s.fillOrder[static_cast<std::size_t>(nextOrder++)] = id;
 
-        const float advance = m - o;
-        if (S3 > 0.0 && (static_cast<double>(m) > limit || (j > small && advance > 1.0f) || s.front.empty())) {
-            const double hEff = S3 / S2;
-            const double V = j * b * b * b;
-            const double advanceLength = static_cast<double>(advance) * b;
-            double length = advanceLength > 0.5 * b ? advanceLength : 0.5 * b;
-            double width = V / (length * hEff);
-            if (hEff > width) {
-                length = V / hEff / hEff;
-                width = hEff;
+        const float advance = frontDistance - closedDistance;
+        if (sumCubes > 0.0 && (static_cast<double>(frontDistance) > closeDistance ||
+                               (segmentVoxels > fewVoxels && advance > 1.0f) || s.front.empty())) {
+            const double meanThickness = sumCubes / sumSquares;  // cube-weighted
+            const double volume = segmentVoxels * edge * edge * edge;
+            const double advanceLength = static_cast<double>(advance) * edge;
+            double length = advanceLength > 0.5 * edge ? advanceLength : 0.5 * edge;
+            double width = volume / (length * meanThickness);
+            if (meanThickness > width) {
+                length = volume / meanThickness / meanThickness;
+                width = meanThickness;
             }
-            const double area = static_cast<double>(mask.coveredCount - lastCovered) * b * b;
+            const double area = static_cast<double>(mask.coveredCount - lastCovered) * edge * edge;
             s.segments.push_back(StripSegment{static_cast<double>(s.voxelFill[static_cast<std::size_t>(id)].fillCost),
-                                              length, width, hEff, area});
-            j = 0;
-            S2 = 0.0;
-            S3 = 0.0;
-            o = m;
+                                              length, width, meanThickness, area});
+            segmentVoxels = 0;
+            sumSquares = 0.0;
+            sumCubes = 0.0;
+            closedDistance = frontDistance;
             lastCovered = mask.coveredCount;
-            const double n = static_cast<double>(s.segments.size());
-            if (T2 > n + E)
-                limit = static_cast<double>(static_cast<float>(s.segments.size()) + m) + E;
-            else
-                limit = static_cast<double>(m) + T2;
+            const double segmentCount = static_cast<double>(s.segments.size());
+            if (twiceReference > segmentCount + minimumAdvance) {
+                const float grown = static_cast<float>(s.segments.size()) + frontDistance;  // in single precision
+                closeDistance = static_cast<double>(grown) + minimumAdvance;
+            } else {
+                closeDistance = static_cast<double>(frontDistance) + twiceReference;
+            }
             for (std::size_t k = 0; k < s.front.size(); ++k)
-                s.voxelFill[static_cast<std::size_t>(s.front.idAt(k))].fillDistance = m;
+                s.voxelFill[static_cast<std::size_t>(s.front.idAt(k))].fillDistance = frontDistance;
         }
     }
 }

@@ -108,7 +108,7 @@ inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
 // wrap into the next row or layer inside the grid are read as they are.
 inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
     const VoxelFill* fill = s.voxelFill.data();
-    const std::int64_t n = s.voxelCount;
+    const std::int64_t n = s.grid.voxelCount;
     for (int row = 0; row < 25; ++row) {
         const std::int64_t start = id + s.rowOffset[row];
         for (int dx = 0; dx < 5; ++dx) {
@@ -153,7 +153,7 @@ void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept {
     const double e = h > 1.2 * skin ? h - skin : h / 6.0;  // also the thin-channel rule for a NaN skin
     BlockScan scan;
     scan.f = ownResistance(s.referenceLength, e);
-    if (inside(id, s.blockReach, s.voxelCount))
+    if (inside(id, s.rowOffset.reach, s.grid.voxelCount))
         scanInterior(s, id, scan);
     else
         scanNearFace(s, id, scan);
@@ -181,8 +181,8 @@ void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept {
 }
 
 void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
-    const bool interior = inside(id, s.neighbourReach, s.voxelCount);
-    const std::int64_t n = s.voxelCount;
+    const bool interior = inside(id, s.neighbourOffset.reach, s.grid.voxelCount);
+    const std::int64_t n = s.grid.voxelCount;
     for (int k = 0; k < 27; ++k) {
         const std::int64_t q = id + s.neighbourOffset[k];
         if (!interior && (q < 0 || q >= n)) continue;
@@ -195,7 +195,7 @@ void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
 
 void prefetchExpansion(const VoxelMeshStrip& s, std::int32_t id) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
-    if (!inside(id, s.blockReach, s.voxelCount)) return;
+    if (!inside(id, s.rowOffset.reach, s.grid.voxelCount)) return;
     const VoxelFill* fill = s.voxelFill.data();
     const std::uint8_t* flags = s.voxelFlags.data();
     for (int row = 0; row < 25; ++row) {
@@ -207,9 +207,9 @@ void prefetchExpansion(const VoxelMeshStrip& s, std::int32_t id) noexcept {
     const float* thickness = s.thickness;
     for (int k = 0; k < 27; k += 3) __builtin_prefetch(thickness + (id + s.neighbourOffset[k]));
     // The neighbours' blocks reach one row further out: the ring of flag rows.
-    const std::int64_t gx = s.gridX, gxy = s.gridXY;
+    const std::int64_t gx = s.grid.gridX, gxy = s.grid.gridXY;
     const std::int64_t reach3 = 3 + 3 * gx + 3 * gxy;
-    if (id < reach3 || id >= s.voxelCount - reach3) return;
+    if (id < reach3 || id >= s.grid.voxelCount - reach3) return;
     for (int dz = -3; dz <= 3; ++dz)
         for (int dy = -3; dy <= 3; ++dy)
             if (dz == -3 || dz == 3 || dy == -3 || dy == 3)
@@ -218,27 +218,6 @@ void prefetchExpansion(const VoxelMeshStrip& s, std::int32_t id) noexcept {
     (void)s;
     (void)id;
 #endif
-}
-
-void seedVoxel(VoxelMeshStrip& s, std::int32_t id) {
-    evaluateVoxel(s, id);
-    s.front.push(FrontNode{s.voxelFill[static_cast<std::size_t>(id)].fillCost, id});
-    s.voxelFill[static_cast<std::size_t>(id)].fillDistance = 1.0f;
-}
-
-void seedGates(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) {
-    s.front.clear();
-    if (gates == nullptr || gateValueCount <= 0) return;
-    const std::uint32_t gx = static_cast<std::uint32_t>(s.gridX);
-    const std::uint32_t gy = static_cast<std::uint32_t>(s.gridY);
-    for (std::int64_t k = 0; k + 2 < gateValueCount; k += 3) {
-        // 32-bit arithmetic that wraps, read as a signed id.
-        const std::uint32_t raw = (gates[k + 2] * gy + gates[k + 1]) * gx + gates[k];
-        const std::int32_t id = static_cast<std::int32_t>(raw);
-        if (id < 0 || id >= s.voxelCount) continue;
-        if ((s.flagsOf(id) & kPartFlag) == 0) continue;
-        seedVoxel(s, id);
-    }
 }
 
 }  // namespace velidor

@@ -1,5 +1,5 @@
-// The fill front: evaluation of newly reached voxels, expansion from a voxel
-// taken off the front, and seeding from the caller's gates.
+// The fill front: evaluation of newly reached voxels and expansion from a voxel
+// taken off the front.
 #ifndef VELIDOR_STRIP_FILL_FRONT_H
 #define VELIDOR_STRIP_FILL_FRONT_H
 
@@ -35,16 +35,6 @@ void expandFrom(VoxelMeshStrip& strip, std::int32_t id);
 // the fill values and thicknesses its expansion will read; ids near the grid
 // faces are left alone.
 void prefetchExpansion(const VoxelMeshStrip& strip, std::int32_t id) noexcept;
-
-// Input: strip, id of a part voxel. Evaluates it, queues it and gives it
-// fillDistance 1, as every seed of the front.
-void seedVoxel(VoxelMeshStrip& strip, std::int32_t id);
-
-// Inputs: gates as (x, y, z) triplets, gateValueCount values (null or <= 0:
-// none). Empties the front and seeds every triplet whose id (32-bit wrapping
-// arithmetic) names a part voxel of the grid, in order; a trailing partial
-// triplet is ignored.
-void seedGates(VoxelMeshStrip& strip, const unsigned int* gates, int gateValueCount);
 
 }  // namespace velidor
 

@@ -4,29 +4,29 @@
 
 #include <cstdint>
 
+#include "geometry/voxel_grid.h"
 #include "strip/zeroed_array.h"
 
 namespace velidor {
 
 struct ProjectionMask {
-    int gridX = 0, gridY = 0, gridZ = 0;
+    VoxelGrid grid;
     int axis = 0;
     int coveredCount = 0;
     int axisLength = 0;  // grid size along axis
     int cellCount = 0;   // voxelCount / axisLength; 0 for an empty grid
     ZeroedArray<std::uint8_t> covered;
 
-    // Inputs: grid sizes (their product fits an int), axis 0..2.
-    ProjectionMask(int gridX, int gridY, int gridZ, int axis);
+    // Inputs: the grid, axis 0..2.
+    ProjectionMask(const VoxelGrid& grid, int axis);
 
     // Input: a voxel id inside the grid. Flags its column; counts it when new.
     void markCovered(std::int32_t id) noexcept {
         int cell;
         if (axis == 0) {
-            cell = id / gridX;
+            cell = id / grid.gridX;
         } else if (axis == 1) {
-            const int gridXY = gridX * gridY;
-            cell = id % gridX + gridX * (id / gridXY);
+            cell = id % grid.gridX + grid.gridX * (id / grid.gridXY);
         } else {
             cell = id % cellCount;
         }

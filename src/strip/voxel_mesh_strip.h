@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "geometry/voxel_grid.h"
 #include "strip/mesh_to_strip.h"
 #include "strip/projection_mask.h"
 #include "strip/zeroed_array.h"
@@ -22,7 +23,7 @@ struct VoxelFill {
 // Two bits per voxel in VoxelMeshStrip::voxelFlags, four voxels to a byte
 // (voxel i at bits 2 (i % 4) and up): dense enough that the flags of a whole
 // grid row share one or two cache lines.
-constexpr unsigned kPartFlag = 1;     // byte 240 or more
+constexpr unsigned kPartFlag = 1;     // a part byte (kPartByte or more)
 constexpr unsigned kReachedFlag = 2;  // fillDistance is no longer 0
 
 struct BuildInput {
@@ -45,6 +46,7 @@ public:
     VoxelMeshStrip(const velidor::BuildInput& input, const Material& material, std::ostream& out);
     ~VoxelMeshStrip() override = default;
 
+    velidor::VoxelGrid grid;  // the five grid fields below as one value, for the passes
     int voxelCount = 0;
     int gridX = 0, gridY = 0, gridZ = 0;
     int gridXY = 0;
@@ -69,19 +71,17 @@ public:
     void addFlags(std::int64_t id, unsigned bits) noexcept {
         voxelFlags[static_cast<std::size_t>(id >> 2)] |= static_cast<std::uint8_t>(bits << (2 * (id & 3)));
     }
-    std::int64_t rowOffset[25] = {};        // 5x5x5 block: the dx = -2 voxel of each (dz, dy) row
-    std::int64_t neighbourOffset[27] = {};  // 3x3x3 block in scan order
-    std::int64_t blockReach = 0;            // largest |offset| of the 5x5x5 block
+    velidor::BlockRowOffsets rowOffset;  // 5x5x5 block: the dx = -2 voxel of each (dz, dy) row
+    velidor::CubeOffsets neighbourOffset;  // 3x3x3 block in scan order
     double skinTime = 0.0;                  // remainingTime of the last skin computed
     double skin = 0.0;                      // the frozen skin at skinTime
     bool skinKnown = false;                 // cleared whenever the thermal constants change
-    std::int64_t neighbourReach = 0;        // largest |offset| of the 3x3x3 block
 };
 
 namespace velidor {
 
 // Input: the strip while its borrowed voxel bytes are valid. Allocates
-// voxelFlags with the part bit of every voxel (byte 240 or more) and no reached
+// voxelFlags with the part bit of every part voxel and no reached
 // bit, plus the spare bytes the word-wide block scan reads past the end.
 void prepareVoxelFlags(VoxelMeshStrip& strip);
 

@@ -1,6 +1,6 @@
 #include "weldlines/create_weld_lines.h"
 
-#include "geometry/voxel_id.h"
+#include "geometry/voxel_grid.h"
 #include "weldlines/find_weld_lines.h"
 #include "weldlines/neighbour_offsets.h"
 
@@ -16,17 +16,18 @@ std::unique_ptr<VoxelMeshWeldLines> createWeldLines(const unsigned char* voxels,
         return nullptr;
     }
     auto w = std::make_unique<VoxelMeshWeldLines>();
-    w->voxelCount = voxelCount;
-    w->gridX = gridX;
-    w->gridY = gridY;
-    w->gridZ = gridZ;
-    w->gridXY = gridX * gridY;  // fits: checked with the voxel count
+    w->grid = gridOf(gridX, gridY, gridZ);
+    w->voxelCount = w->grid.voxelCount;
+    w->gridX = w->grid.gridX;
+    w->gridY = w->grid.gridY;
+    w->gridZ = w->grid.gridZ;
+    w->gridXY = w->grid.gridXY;
     w->voxels = voxels;
     w->examinedCount = examinedCount;
     w->examinedIds = examinedIds;
     w->valueIndex = valueIndex;
     w->fillValues = fillValues;
-    w->neighbourCount = buildNeighbourOffsets(w->gridX, w->gridXY, w->neighbourOffsets);
+    w->neighbourCount = buildNeighbourOffsets(w->grid.gridX, w->grid.gridXY, w->neighbourOffsets);
     findWeldLines(*w);
     // The caller's arrays are not read after this call.
     w->voxels = nullptr;

@@ -6,8 +6,6 @@ namespace velidor {
 
 namespace {
 
-constexpr unsigned char kPart = 240;
-
 struct NeighbourCounts {
     int aboveCount = 0;
     int aboveLower = 0;
@@ -16,9 +14,9 @@ struct NeighbourCounts {
 
     void add(const VoxelMeshWeldLines& w, std::int64_t n, double c) {
         const unsigned char byte = w.voxels[n];
-        if (byte < kPart) return;
+        if (byte < kPartByte) return;
         const bool lower = static_cast<double>(w.fillValues[w.valueIndex[n]]) < c;
-        if (byte == kPart) {
+        if (byte == kPartByte) {
             ++atCount;
             atLower += lower;
         } else {
@@ -31,7 +29,7 @@ struct NeighbourCounts {
 }  // namespace
 
 void findWeldLines(VoxelMeshWeldLines& w) {
-    const std::int64_t count = w.voxelCount;
+    const std::int64_t count = w.grid.voxelCount;
     const int stencil = w.neighbourCount;
     // Voxels whose whole stencil stays inside the id range skip the range test.
     std::int64_t reachBelow = 0;
@@ -43,7 +41,7 @@ void findWeldLines(VoxelMeshWeldLines& w) {
 
     for (int k = 0; k < w.examinedCount; ++k) {
         const std::int64_t v = w.examinedIds[k];
-        if (v >= count || w.voxels[v] <= kPart) continue;
+        if (v >= count || w.voxels[v] <= kPartByte) continue;
         const double c = static_cast<double>(w.fillValues[w.valueIndex[v]]);
         NeighbourCounts n;
         if (v >= reachBelow && v + reachAbove < count) {

@@ -1,4 +1,4 @@
-// Id offsets of the 3 x 3 x 3 stencil around a voxel.
+// The weld-line finder's stencil: the grid's 3 x 3 x 3 offsets without the zeros.
 #ifndef VELIDOR_WELDLINES_NEIGHBOUR_OFFSETS_H
 #define VELIDOR_WELDLINES_NEIGHBOUR_OFFSETS_H
 

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/voxel_grid.h"
+
 // The caller's arrays are only borrowed while CreateWeldLines runs; after it
 // the pointers are stale and nothing reads them. The handle owns the two lists.
 class VoxelMeshWeldLines {
 public:
+    velidor::VoxelGrid grid;  // the five grid fields below as one value, for the finder
     int voxelCount = 0;
     int gridX = 0;
     int gridY = 0;

@@ -63,9 +63,9 @@ with tempfile.TemporaryDirectory() as tmp:
     for args, text in refusals:
         status, out, err = run(*args, "--quiet")
         lines = [line for line in err.splitlines() if not line.startswith("velidor: warning: ")]
-        # A command-line error is followed by the usage text; anything else is one line.
-        usage = len(lines) > 1 and lines[1].startswith("usage: velidor analyse")
-        check(len(lines) == 1 or usage, "%s: %d error lines" % (args, len(lines)))
+        # A command-line error is followed by a hint to the help; anything else is one line.
+        hint = len(lines) == 2 and lines[1] == "see velidor --help"
+        check(len(lines) == 1 or hint, "%s: %d error lines" % (args, len(lines)))
         first = lines[0] if lines else ""
         check(status == 2, "%s: status %d, wanted 2" % (args, status))
         check(first.startswith("velidor: ") and text in first, "%s: message %r lacks %r" % (args, first, text))

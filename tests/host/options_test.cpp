@@ -41,6 +41,19 @@ TEST(Options, NoFileMeansTheBuiltInPartAndHelpIsNotAnError) {
     EXPECT_TRUE(o.input.empty());
     EXPECT_EQ(o.pullAxis, 2);
     EXPECT_FALSE(parse({"--help"}, o));
+    EXPECT_FALSE(parse({"analyse", "part.stl", "-h"}, o));
+    // The command word is optional; options may come before the file; last value counts.
+    ASSERT_TRUE(parse({"--voxel", "1", "part.stl", "--voxel", ".5", "--gate", "1,2,3"}, o));
+    EXPECT_EQ(o.input, "part.stl");
+    EXPECT_EQ(o.voxelSize, 0.5);
+    EXPECT_EQ(o.gates.size(), 1u);
+}
+
+TEST(Options, HelpListsEveryOption) {
+    const std::string help = usageText();
+    for (const char* option : {"PART", "--inch", "--voxel", "--budget", "--memory", "--material", "--gate", "--pull",
+                               "--time", "--json", "--out", "--all-axes", "--threads", "--quiet"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
 TEST(Options, MalformedValuesAreRefusedWithTheirReason) {
@@ -54,13 +67,19 @@ TEST(Options, MalformedValuesAreRefusedWithTheirReason) {
         {{"--voxel", "-0.1"}, "--voxel must be positive"},
         {{"--voxel", "nan"}, "--voxel needs a number"},
         {{"--voxel", "1e999"}, "--voxel needs a number"},
+        {{"--voxel", "0x10"}, "--voxel needs a number, got '0x10'"},
+        {{"--voxel", "1e"}, "--voxel needs a number, got '1e'"},
+        {{"--voxel", "inf"}, "--voxel needs a number"},
+        {{"--voxel", "2mm"}, "--voxel needs a number"},
+        {{"--budget", " 5"}, "--budget needs a number"},
         {{"--gate", "1,2"}, "--gate needs X,Y,Z in mm, got '1,2'"},
         {{"--gate", "1,2,3,4"}, "--gate needs X,Y,Z in mm"},
         {{"--gate", "1,,3"}, "--gate needs a number, got ''"},
         {{"--pull", "w"}, "--pull needs x, y or z, got 'w'"},
         {{"--threads", "2.5"}, "--threads needs a whole number"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
-        {{"a.stl", "b.stl"}, "only one part file may be given"},
+        {{"a.stl", "b.stl"}, "only one part file may be given, got 'b.stl'"},
+        {{"--gate", "1,2,3", "--gate"}, "--gate needs a value"},
     };
     for (const auto& c : cases) {
         Options o;

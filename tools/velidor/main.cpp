@@ -1,54 +1,99 @@
 // velidor: analyses a part file for injection moulding from the command line.
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <new>
 
 #include "analyse.h"
+#include "gate_suggestion.h"
+#include "gate_suggestion_report.h"
 #include "options.h"
 #include "output_files.h"
 #include "summary.h"
 
 namespace {
 
+using namespace velidor::host;
+
 // Exit statuses: 2 for anything about the input or the command line, 1 for
 // failures of the machine (memory, a library fault).
 constexpr int kInputFailure = 2;
 constexpr int kRunFailure = 1;
 
+int analyse(const Options& options) {
+    Progress progress(options.quiet);
+    // Output places are checked first, so a long run does not end in a refusal.
+    if (!options.outDir.empty()) prepareOutputDirectory(options.outDir);
+    if (!options.jsonPath.empty()) checkWritable(options.jsonPath);
+    Results results = analysePart(options, progress);
+    if (!options.outDir.empty()) {
+        progress.begin("writing files");
+        results.writtenFiles = writeOutputFiles(options, results);
+        progress.end();
+        results.steps = progress.steps();
+    }
+    if (!options.jsonPath.empty()) {
+        results.writtenFiles.push_back(options.jsonPath);
+        writeFileAtomically(options.jsonPath, [&](std::ostream& out) { writeJson(out, results); });
+    }
+    std::fflush(stdout);
+    printSummary(std::cout, results);
+    return 0;
+}
+
+int suggest(const Options& options, const GateSuggestionSettings& settings) {
+    Progress progress(options.quiet);
+    if (!options.jsonPath.empty()) checkWritable(options.jsonPath);
+    Options run = options;
+    run.jsonPath.clear();
+    run.outDir.clear();
+    Results results = analysePart(run, progress);
+    const GateSuggestion suggestion = suggestGates(results, run, settings, progress);
+    if (!options.jsonPath.empty())
+        writeFileAtomically(options.jsonPath,
+                            [&](std::ostream& out) { writeGateSuggestionJson(out, results.source, suggestion); });
+    std::fflush(stdout);
+    printGateSuggestion(std::cout, results.source, suggestion);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace velidor::host;
     Options options;
+    GateSuggestionSettings gates;
+    CLI::App app{"velidor: judges a plastic part for injection moulding.\n"
+                 "velidor PART [options] is short for velidor analyse PART [options].",
+                 "velidor"};
+    app.set_help_flag();  // --help is answered before parsing
+    app.require_subcommand(1);
+    CLI::App* analyseCommand = app.add_subcommand("analyse", "analyse a part file (the default command)");
+    analyseCommand->set_help_flag();
+    addAnalyseOptions(*analyseCommand, options);
+    CLI::App* suggestCommand =
+        app.add_subcommand("suggest-gates", "suggest gate positions, each scored by a real fill run");
+    suggestCommand->set_help_flag();
+    addAnalyseOptions(*suggestCommand, options);
+    suggestCommand->add_option_function<std::string>(
+        "--count", [&gates](const std::string& v) { gates.count = wholeNumber("--count", v, 1, 100); },
+        "gates listed (default 3)")->type_name("N");
+    suggestCommand->add_option_function<std::string>(
+        "--candidates",
+        [&gates](const std::string& v) { gates.candidates = wholeNumber("--candidates", v, 1, 1000); },
+        "candidate points screened (default 32)")->type_name("M");
     try {
-        if (!parseOptions(argc, argv, options)) {
-            std::cout << usageText();
+        if (!parseCommandLine(app, argc, argv, "analyse")) {
+            std::cout << helpText(app);
             return 0;
         }
     } catch (const std::exception& e) {
-        std::cerr << "velidor: " << e.what() << "\n" << usageText();
+        std::cerr << "velidor: " << e.what() << "\nsee velidor --help\n";
         return kInputFailure;
     }
     try {
-        Progress progress(options.quiet);
-        // Output places are checked first, so a long run does not end in a refusal.
-        if (!options.outDir.empty()) prepareOutputDirectory(options.outDir);
-        if (!options.jsonPath.empty()) checkWritable(options.jsonPath);
-        Results results = analysePart(options, progress);
-        if (!options.outDir.empty()) {
-            progress.begin("writing files");
-            results.writtenFiles = writeOutputFiles(options, results);
-            progress.end();
-            results.steps = progress.steps();
-        }
-        if (!options.jsonPath.empty()) {
-            results.writtenFiles.push_back(options.jsonPath);
-            writeFileAtomically(options.jsonPath, [&](std::ostream& out) { writeJson(out, results); });
-        }
-        std::fflush(stdout);
-        printSummary(std::cout, results);
-        return 0;
+        if (suggestCommand->parsed()) return suggest(options, gates);
+        return analyse(options);
     } catch (const InputError& e) {
         std::cerr << "velidor: " << e.what() << "\n";
         return kInputFailure;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "geometry/voxel_id.h"
+#include "geometry/voxel_grid.h"
 
 namespace velidor {
 namespace {

@@ -1,4 +1,4 @@
-#include "strip/seed_fallback.h"
+#include "strip/seed_front.h"
 
 #include <gtest/gtest.h>
 
