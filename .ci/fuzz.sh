@@ -27,3 +27,22 @@ for harness in inspectors fill weld_lines; do
     exit 1
   fi
 done
+
+# The host's part reading (reader in its bounded child process, voxelizer),
+# built when the host's packages are present. Its reader runs in a child that
+# may allocate up to its own limit, so libFuzzer's malloc limit is lifted and
+# only this process's resident size is watched.
+if [ -x "$out/fuzz/fuzz_part_reading" ]; then
+  mkdir -p "$out/corpus/part_reading"
+  "$out/fuzz/fuzz_part_reading_seeds" "$out/corpus/part_reading"
+  echo "== fuzzing part_reading for ${seconds} s"
+  status=0
+  "$out/fuzz/fuzz_part_reading" -max_total_time="$seconds" -close_fd_mask=1 -max_len=4096 -timeout=30 \
+    -malloc_limit_mb=1048576 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$out/artifacts/part_reading-" "$out/corpus/part_reading" >"$out/part_reading.log" 2>&1 || status=$?
+  grep -E "stat::number_of_executed_units|DONE|ERROR|SUMMARY" "$out/part_reading.log" || true
+  if [ "$status" -ne 0 ]; then
+    echo "fuzzing part_reading found a fault (exit $status); inputs in $out/artifacts" >&2
+    exit 1
+  fi
+fi

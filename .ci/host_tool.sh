@@ -1,12 +1,19 @@
 #!/bin/sh
 # Installs the Debian packages the part-file host (tools/velidor) and its
 # tests need, when any is missing: the mesh reader, the voxelizer (whose CMake
-# module also wants Boost.Iostreams), libpng, the option parser, and VTK's Python readers for the
-# file read-back tests. Run before configuring; afterwards CMake turns
-# VELIDOR_BUILD_HOST_TOOL on by itself.
+# module also wants Boost.Iostreams), libpng, zlib for the compressed VTK files,
+# cairo and the DejaVu fonts for the maps' text, the option parser, the zip
+# directory reader (and pkgconf to find it), VTK's Python readers for the file
+# read-back tests, pybind11, numpy, dask.distributed and pytest for the Python
+# module and its batch runs, the viewer's HTTP server and JSON library, node and
+# npm to bundle its page, and chromium for its browser tests. Run before
+# configuring; afterwards CMake turns VELIDOR_BUILD_HOST_TOOL (and the Python
+# module) on by itself.
 set -eu
 
-packages="libassimp-dev libopenvdb-dev libboost-iostreams-dev libpng-dev libcli11-dev python3-vtk9"
+packages="libassimp-dev libopenvdb-dev libboost-iostreams-dev libpng-dev zlib1g-dev libcairo2-dev fonts-dejavu-core
+          libcli11-dev libminizip-dev pkgconf python3-vtk9 python3-dev pybind11-dev python3-pybind11 python3-numpy
+          python3-distributed python3-pytest libcpp-httplib-dev nlohmann-json3-dev nodejs chromium"
 
 missing=""
 for p in $packages; do
@@ -14,6 +21,9 @@ for p in $packages; do
         missing="$missing $p"
     fi
 done
+
+# Some node builds bring npm along; Debian's comes as a package of its own.
+if ! command -v npm >/dev/null 2>&1; then missing="$missing npm"; fi
 
 if [ -z "$missing" ]; then
     echo "host tool packages: all present"

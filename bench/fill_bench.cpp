@@ -141,7 +141,7 @@ long procStatusKiB(const char* field) {
 }
 
 // Peak resident memory of one build (VmHWM reset through clear_refs) minus the
-// resident memory before it; compared with 14 bytes per grid voxel plus 24 per
+// resident memory before it; compared with 6 bytes per grid voxel plus 24 per
 // part voxel.
 void BM_BuildStripMemory(benchmark::State& state) {
     velidor::sample::SamplePart p = part(static_cast<int>(state.range(0)));
@@ -156,7 +156,7 @@ void BM_BuildStripMemory(benchmark::State& state) {
         api::ReleseStrip(s);
         if (before >= 0 && peak >= 0) peakBytes = 1024.0 * static_cast<double>(peak - before);
     }
-    const double budget = 14.0 * static_cast<double>(p.voxels.size()) + 24.0 * p.partVoxelCount;
+    const double budget = 6.0 * static_cast<double>(p.voxels.size()) + 24.0 * p.partVoxelCount;
     state.counters["peakMiB"] = peakBytes / (1024.0 * 1024.0);
     state.counters["budgetMiB"] = budget / (1024.0 * 1024.0);
     state.counters["peak/budget"] = peakBytes / budget;
@@ -165,6 +165,9 @@ void BM_BuildStripMemory(benchmark::State& state) {
 
 }  // namespace
 
+// Registered first and run once: alone or with the whole binary it is the
+// process's first build, whose memory the kernel hands over for the first time.
+BENCHMARK(BM_BuildStrip)->Name("BM_BuildStripFirstInProcess")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStrip)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DijkstraBaseline)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStripMemory)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);

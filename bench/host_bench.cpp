@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "mesh_topology.h"
-#include "read_part.h"
+#include "read_part_safely.h"
 #include "fixtures/sample_part.h"
 #include "sphere_thickness.h"
 #include "voxelize.h"
@@ -37,14 +37,14 @@ GridPlan housingGrid(const PartMesh& mesh) {
 void BM_ReadStl(benchmark::State& state) {
     const std::string& file = housingFile();
     for (auto _ : state) {
-        PartMesh mesh = readPart(file, 1.0);
+        PartMesh mesh = readPartSafely(file, 1.0, ReadLimits{});
         benchmark::DoNotOptimize(inspectTopology(mesh));
         state.counters["triangles"] = mesh.triangleCount();
     }
 }
 
 void BM_Voxelize(benchmark::State& state) {
-    const PartMesh mesh = readPart(housingFile(), 1.0);
+    const PartMesh mesh = readPartSafely(housingFile(), 1.0, ReadLimits{});
     const GridPlan plan = housingGrid(mesh);
     Progress quiet(true);
     for (auto _ : state) {
@@ -55,7 +55,7 @@ void BM_Voxelize(benchmark::State& state) {
 }
 
 void BM_SphereThickness(benchmark::State& state) {
-    const PartMesh mesh = readPart(housingFile(), 1.0);
+    const PartMesh mesh = readPartSafely(housingFile(), 1.0, ReadLimits{});
     Progress quiet(true);
     const VoxelPart part = voxelize(mesh, housingGrid(mesh), true, quiet);
     const GridPlan& g = part.grid;

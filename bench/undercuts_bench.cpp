@@ -1,4 +1,5 @@
-// InspectUndercuts on a ~16-million-voxel housing next to three plain streaming
+// InspectUndercuts on a ~16-million-voxel housing (again on one handle, and as
+// the first call on a new one) next to three plain streaming
 // passes that count the exits of every row, one pass per axis, each reading
 // the grid in id order: the inspection's overhead over the bare row scans.
 #include <benchmark/benchmark.h>
@@ -32,6 +33,26 @@ void BM_InspectUndercuts(benchmark::State& state) {
     state.counters["undercuts_y"] = api::GetUndercutsCount(m, 1);
     state.counters["undercuts_z"] = api::GetUndercutsCount(m, 2);
     api::ReleaseMouldingInspectors(m);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(p.voxels.size()));
+}
+
+// The first call on a fresh handle, as a host meets it: the lists are empty
+// and their memory is new to the process's heap.
+void BM_InspectUndercutsFirstCall(benchmark::State& state) {
+    namespace api = VelidorInteractiveSolver;
+    velidor::sample::SamplePart p = part();
+    int gridSize[3] = {p.gridX, p.gridY, p.gridZ};
+    for (auto _ : state) {
+        state.PauseTiming();
+        api::MouldingInspectors* m =
+            api::InitMouldingInspectors(gridSize, p.voxels, p.origin, p.voxelSize, 0, 0, nullptr, nullptr);
+        state.ResumeTiming();
+        api::InspectUndercuts(m);
+        benchmark::DoNotOptimize(api::GetUndercutsCount(m, 2));
+        state.PauseTiming();
+        api::ReleaseMouldingInspectors(m);
+        state.ResumeTiming();
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(p.voxels.size()));
 }
 
@@ -87,4 +108,5 @@ void BM_ThreeStreamingPasses(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_InspectUndercuts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectUndercutsFirstCall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThreeStreamingPasses)->Unit(benchmark::kMillisecond);

@@ -1,12 +1,20 @@
-# Looks for the part-file host's packages (mesh reader, voxelizer, PNG, threads,
-# option parser)
+# Looks for the part-file host's packages (mesh reader, voxelizer, PNG, zlib, cairo,
+# threads, option parser, zip directory reader)
 # and offers VELIDOR_BUILD_HOST_TOOL, on by default only when all are present.
+# The fuzz build looks for them too: it fuzzes the host's part reading.
 set(_velidor_host_found OFF)
-if(VELIDOR_BUILD_TOOLS)
+if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS)
   find_package(assimp QUIET)
   find_package(PNG QUIET)
+  find_package(ZLIB QUIET)
   find_package(Threads QUIET)
   find_package(CLI11 QUIET)
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(CAIRO QUIET IMPORTED_TARGET cairo)
+    # The 3MF archive's directory is checked before the mesh reader opens it.
+    pkg_check_modules(MINIZIP QUIET IMPORTED_TARGET minizip)
+  endif()
   # The voxelizer ships its find module in its own cmake folder on Debian.
   find_path(_velidor_openvdb_module FindOpenVDB.cmake
     PATHS /usr/lib/x86_64-linux-gnu/cmake/OpenVDB /usr/lib/cmake/OpenVDB /usr/local/lib/cmake/OpenVDB
@@ -16,11 +24,26 @@ if(VELIDOR_BUILD_TOOLS)
     list(APPEND CMAKE_MODULE_PATH ${_velidor_openvdb_module})
     find_package(OpenVDB QUIET)
   endif()
-  if(assimp_FOUND AND PNG_FOUND AND Threads_FOUND AND OpenVDB_FOUND AND CLI11_FOUND)
+  # The viewer: HTTP server, JSON, and npm for bundling its page.
+  find_package(PkgConfig QUIET)
+  if(PkgConfig_FOUND)
+    pkg_check_modules(CPP_HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
+  endif()
+  find_package(nlohmann_json 3 QUIET)
+  find_program(VELIDOR_NPM npm)
+  find_program(VELIDOR_NODE node)
+  if(assimp_FOUND AND PNG_FOUND AND ZLIB_FOUND AND Threads_FOUND AND OpenVDB_FOUND AND CLI11_FOUND AND CAIRO_FOUND
+     AND MINIZIP_FOUND
+     AND CPP_HTTPLIB_FOUND AND nlohmann_json_FOUND AND VELIDOR_NPM AND VELIDOR_NODE)
     set(_velidor_host_found ON)
   endif()
 endif()
-option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host (needs assimp, OpenVDB, libpng, CLI11)" ${_velidor_host_found})
+set(_velidor_host_default OFF)
+if(_velidor_host_found AND VELIDOR_BUILD_TOOLS)
+  set(_velidor_host_default ON)
+endif()
+option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host and its viewer (needs assimp, OpenVDB, libpng, zlib, cairo, CLI11, minizip, cpp-httplib, nlohmann-json, npm)"
+       ${_velidor_host_default})
 if(VELIDOR_BUILD_HOST_TOOL AND NOT _velidor_host_found)
   message(FATAL_ERROR "VELIDOR_BUILD_HOST_TOOL is on but its packages are missing: run .ci/host_tool.sh")
 endif()

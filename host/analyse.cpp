@@ -9,17 +9,25 @@
 #include "VelidorInteractiveSolver.h"
 #include "extent.h"
 #include "fill_run.h"
+#include "gates.h"
+#include "knife_edges.h"
 #include "materials.h"
 #include "text_format.h"
-#include "read_part.h"
+#include "read_part_safely.h"
 #include "fixtures/sample_part.h"
+#include "ray_thickness.h"
 #include "sphere_thickness.h"
+#include "thickness_figures.h"
 
 namespace velidor::host {
 
 namespace api = VelidorInteractiveSolver;
 
 namespace {
+
+constexpr double kSmallestMouldedPartMm = 1.0;
+constexpr double kLargestMouldedPartMm = 2000.0;
+constexpr double kFewestNominalWallVoxels = 5.0;
 
 void readThickness(Results& r, api::MouldingInspectors* inspectors) {
     using Ids = std::vector<unsigned int> (*)(api::MouldingInspectors*);
@@ -58,15 +66,53 @@ int workerThreads(const Options& options) {
     return static_cast<int>(std::clamp(hardware, 1u, 8u));
 }
 
+// Moulding happens between about a millimetre and a couple of metres, and a
+// wall needs a few voxels across before its thickness means anything.
+void warnAboutScale(const Results& r, Progress& progress) {
+    const double longest = std::max({r.meshHi[0] - r.meshLo[0], r.meshHi[1] - r.meshLo[1], r.meshHi[2] - r.meshLo[2]});
+    if (longest < kSmallestMouldedPartMm || longest > kLargestMouldedPartMm)
+        progress.warn(format("the part measures %.4g mm across, implausible for a moulded part (%g mm to %g m); "
+                             "check the file's unit (--unit mm|cm|m|inch)",
+                             longest, kSmallestMouldedPartMm, kLargestMouldedPartMm / 1000.0));
+    const double voxelsAcross = r.nominalThickness / r.part.grid.voxelSize;
+    if (voxelsAcross < kFewestNominalWallVoxels)
+        progress.warn(format("the nominal wall (%.3g mm) spans %.1f voxels of %g mm, fewer than five; "
+                             "use a smaller --voxel for reliable thickness classes",
+                             static_cast<double>(r.nominalThickness), voxelsAcross, r.part.grid.voxelSize));
+}
+
+// Probed from the voxel surface, which the file's triangulation does not change.
+void inspectKnifeEdges(Results& r, const Options& options, Progress& progress) {
+    const GridPlan& g = r.part.grid;
+    const double least = kMinKnifeVoxels * g.voxelSize;
+    r.knifeDefaultThreshold = options.knifeMm <= 0.0;
+    double threshold = r.knifeDefaultThreshold ? std::max(kDefaultKnifeMm, least) : options.knifeMm;
+    if (threshold < least) {
+        progress.warn(format("--knife %g mm is under two voxel edges of %g mm; knife edges looked for up to %g mm",
+                             options.knifeMm, g.voxelSize, least));
+        threshold = least;
+    }
+    KnifeEdges knives = findKnifeEdges(r.part, threshold);
+    r.knifeThreshold = knives.threshold;
+    r.knifeStepLength = knives.stepLength;
+    r.knifeDroppedNoGap = knives.droppedNoGap;
+    r.knifeEdges.name = "knife edges";
+    r.knifeEdges.ids = std::move(knives.ids);
+    r.knifeWidths = std::move(knives.widths);
+    r.knifeEdges.extent = voxelExtent(g, r.knifeEdges.ids);
+}
+
 }  // namespace
 
 Results analysePart(const Options& options, Progress& progress) {
     Results r;
     if (findResin(options.material) == nullptr) throw InputError(unknownMaterialMessage(options.material));
     r.source = options.input.empty() ? "built-in sample housing" : options.input;
+    r.unit = options.unit;
 
     progress.begin("reading");
-    r.mesh = options.input.empty() ? sampleHousingMesh() : readPart(options.input, options.unitScale);
+    r.mesh = options.input.empty() ? sampleHousingMesh()
+                                   : readPartSafely(options.input, options.unitScale, readLimitsFor(options.memoryMb));
     r.topology = inspectTopology(r.mesh);
     if (!r.topology.closed())
         progress.warn(r.source + format(": open mesh (%.0f edges with one triangle, %.0f with more than two); "
@@ -87,10 +133,18 @@ Results analysePart(const Options& options, Progress& progress) {
                                    options.memoryMb * 1024.0 * 1024.0);
     progress.begin("voxelizing");
     r.part = voxelize(r.mesh, plan, r.topology.closed(), progress);
+    const double smallestExtent =
+        std::min({r.meshHi[0] - r.meshLo[0], r.meshHi[1] - r.meshLo[1], r.meshHi[2] - r.meshLo[2]});
+    if (r.part.partVoxelCount == 0 && smallestExtent > 0.0 && plan.voxelSize > smallestExtent)
+        throw InputError(r.source + format(": the voxel of %g mm is larger than the part (%g x ", plan.voxelSize,
+                                           r.meshHi[0] - r.meshLo[0]) +
+                         format("%g x %g mm); use a smaller --voxel", r.meshHi[1] - r.meshLo[1],
+                                r.meshHi[2] - r.meshLo[2]));
     if (r.part.partVoxelCount == 0)
         throw InputError(r.source + ": not a closed surface: it encloses no volume at " +
                          format("%g mm voxels", plan.voxelSize));
     const GridPlan& g = r.part.grid;
+    snapGates(options.gates, r.part);  // a gate off the part is refused before the long steps
     r.voxelVolume = r.part.partVoxelCount * g.voxelSize * g.voxelSize * g.voxelSize;
     for (int axis = 0; axis < 3; ++axis) {
         const int u = (axis + 1) % 3, w = (axis + 2) % 3;
@@ -108,27 +162,28 @@ Results analysePart(const Options& options, Progress& progress) {
     }
 
     progress.begin("wall thickness");
-    r.thickness = sphereThickness(r.part.voxels, r.part.depth, g.gridX, g.gridY, g.gridZ, g.voxelSize,
-                                  workerThreads(options));
+    r.thicknessMethod = options.thicknessMethod;
+    if (options.thicknessMethod == "sphere")
+        r.thickness = sphereThickness(r.part.voxels, r.part.depth, g.gridX, g.gridY, g.gridZ, g.voxelSize,
+                                      workerThreads(options));
+    else
+        r.thickness = rayThickness(r.part.voxels, r.part.depth, r.part.nearestTriangle, r.mesh, g.gridX, g.gridY,
+                                   g.gridZ, g.voxelSize, workerThreads(options),
+                                   [&progress](int p) { progress.percent(p); });
     {
-        std::vector<float> values;
-        values.reserve(r.part.partVoxelCount);
-        float lo = std::numeric_limits<float>::max(), hi = -1.0f;
-        for (std::size_t id = 0; id < r.thickness.size(); ++id) {
-            if (r.part.voxels[id] == kOutsideByte) continue;
-            const float t = r.thickness[id];
-            values.push_back(t);
-            if (t < lo) lo = t, r.thinnestId = static_cast<unsigned int>(id);
-            if (t > hi) hi = t, r.thickestId = static_cast<unsigned int>(id);
-        }
-        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-        r.nominalThickness = values[values.size() / 2];
-        std::nth_element(values.begin(), values.begin() + values.size() / 50, values.end());
-        r.thinnestWall = values[values.size() / 50];
+        const ThicknessFigures f = thicknessFigures(r.part.voxels, r.thickness, g);
+        r.nominalThickness = f.nominal;
+        r.thinnestWall = f.thinnest;
+        r.thickestWall = f.thickest;
+        r.thinnestId = static_cast<unsigned int>(f.thinnestId);
+        r.thickestId = static_cast<unsigned int>(f.thickestId);
+        r.lowestThickness = f.lowest;
+        r.highestThickness = f.highest;
         if (r.thinnestWall < 3.0 * g.voxelSize)
             progress.warn(format("the thinnest walls (%.3g mm) span fewer than three voxels of %g mm; "
                                  "use a smaller --voxel for reliable results",
                                  r.thinnestWall, g.voxelSize));
+        warnAboutScale(r, progress);
     }
 
     progress.begin("inspections");
@@ -147,6 +202,7 @@ Results analysePart(const Options& options, Progress& progress) {
     readThickness(r, inspectors);
     progress.percent(25);
 
+    r.draftThresholdDegrees = options.draftDegrees;
     api::InspectDraftAngle(inspectors, r.draftThresholdDegrees);
     for (int axis = 0; axis < 3; ++axis) {
         const int count = std::max(api::GetLowDraftAngleCount(inspectors, axis), 0);
@@ -176,15 +232,8 @@ Results analysePart(const Options& options, Progress& progress) {
     for (int axis = 0; axis < 3; ++axis) r.undercutPercent[axis] = percentages[axis];
     progress.percent(75);
 
-    r.knifeThreshold = 2.0 * g.voxelSize;
-    api::InspectKnifeEdges(inspectors, r.knifeThreshold);
-    r.knifeEdges.name = "knife edges";
-    r.knifeEdges.ids = api::GetKnifeEdgeIDs(inspectors);
-    r.knifeWidths.assign(std::max(api::GetKnifeEdgesCount(inspectors), 0), 0.0f);
-    if (!r.knifeWidths.empty()) api::GetKnifeEdgeValues(inspectors, r.knifeWidths.data());
-    r.knifeWidths.resize(r.knifeEdges.ids.size(), 0.0f);
-    r.knifeEdges.extent = voxelExtent(g, r.knifeEdges.ids);
     api::ReleaseMouldingInspectors(inspectors);
+    inspectKnifeEdges(r, options, progress);
 
     runFillAndWeldLines(r, options, progress);
     r.steps = progress.steps();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bodies.h"
 #include "estimates.h"
 #include "extent.h"
 #include "mesh_topology.h"
@@ -28,6 +29,16 @@ struct WeldRegion {
     Extent extent;
 };
 
+// A weld or meld line on the part's surface: where fronts from different directions meet.
+struct WeldLine {
+    int voxelCount = 0;          // surface voxels on the line
+    double length = 0.0;         // longest side of its extent, mm
+    double meetingAngle = 0.0;   // median over its voxels, degrees: 180 head on
+    bool weld = false;           // meetingAngle at least kWeldAngleDegrees; otherwise a meld line
+    Extent extent;
+    std::vector<unsigned int> ids;  // its voxels next to the surface layer
+};
+
 struct Segment {
     double thickness, length, width, area, cost;
 };
@@ -35,6 +46,7 @@ struct Segment {
 struct Results {
     // The part as read.
     std::string source;
+    std::string unit = "mm";                  // the file's unit, scaled to mm on reading
     PartMesh mesh;  // wound outward
     MeshTopology topology;
     double meshLo[3] = {0, 0, 0}, meshHi[3] = {0, 0, 0};
@@ -45,10 +57,13 @@ struct Results {
     std::array<double, 3> projectedArea{};    // mm^2 along x, y, z
 
     // Wall thickness.
+    std::string thicknessMethod = "ray";      // "ray" or "sphere"
     std::vector<float> thickness;             // per voxel, mm
     float nominalThickness = 0.0f;            // median over the part
-    float thinnestWall = 0.0f;                // 2nd percentile, for the resolution warning
-    unsigned int thinnestId = 0, thickestId = 0;
+    float thinnestWall = 0.0f;                // 2nd percentile: the thinnest real wall
+    float thickestWall = 0.0f;                // 98th percentile: the thickest real wall
+    float lowestThickness = 0.0f, highestThickness = 0.0f;  // of any single voxel
+    unsigned int thinnestId = 0, thickestId = 0;  // voxels of thinnestWall and thickestWall
     int examinedVoxels = 0;
     std::array<float, 7> limits{};            // far too thin, too thin, too thick, far too thick, extreme thin/thick, tolerance
     std::vector<VoxelList> thicknessClasses;  // the seven lists in the library's order
@@ -65,16 +80,22 @@ struct Results {
     std::array<double, 3> undercutPercent{};
 
     // Knife edges.
-    double knifeThreshold = 0.0;
+    double knifeThreshold = 0.0;              // mm
+    bool knifeDefaultThreshold = true;        // no --knife given
+    double knifeStepLength = 0.0;             // mm, the width of one probe step
+    long long knifeDroppedNoGap = 0;          // probe hits that crossed no empty voxel, not reported
     VoxelList knifeEdges;
     std::vector<float> knifeWidths;
 
     // Fill.
     std::string material;
     double freezeOffC = 0.0;
+    double solverFreezeOffC = 0.0;            // as the solver printed it; NaN when it printed none
     double injectionTime = 0.0;
     int pullAxis = 2;
-    std::vector<std::array<unsigned int, 3>> gateVoxels;  // gates as handed to the solver
+    std::vector<std::array<unsigned int, 3>> gateVoxels;  // gates as handed to the solver, or the solver's own
+    bool gateChosenBySolver = false;          // no gate given: gateVoxels holds the first voxel filled
+    std::vector<Body> bodies;                 // separate pieces of the part, largest first
     bool fillBuilt = false;
     std::vector<Segment> segments;
     std::vector<unsigned int> fillOrder;      // voxel ids reached, in fill order
@@ -86,6 +107,7 @@ struct Results {
     std::vector<unsigned int> weldIds;
     std::vector<float> weldScores;
     std::vector<WeldRegion> weldRegions;      // largest first
+    std::vector<WeldLine> weldLines;          // longest first
 
     // Shot, clamp force, cooling, air traps and sink risks; follow every fill run.
     Estimates estimates;

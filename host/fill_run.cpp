@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <locale>
+#include <sstream>
 
 #include "VelidorInteractiveSolver.h"
+#include "bodies.h"
 #include "compute_estimates.h"
+#include "gates.h"
 #include "materials.h"
+#include "stdout_capture.h"
 #include "text_format.h"
 #include "weld_regions.h"
 
@@ -18,45 +26,16 @@ namespace api = VelidorInteractiveSolver;
 
 namespace {
 
-// Gate positions in mm become the nearest part voxel within a few voxels.
-std::vector<std::array<unsigned int, 3>> gateVoxels(const Options& options, const VoxelPart& part,
-                                                    Progress& progress) {
-    std::vector<std::array<unsigned int, 3>> gates;
-    const GridPlan& g = part.grid;
-    const int reach = 4;
-    for (const auto& gate : options.gates) {
-        double c[3];
-        bool inGrid = true;
-        for (int k = 0; k < 3; ++k) {
-            c[k] = std::floor((gate[k] - g.origin[k]) / g.voxelSize);
-            inGrid = inGrid && c[k] > -reach - 1 && c[k] < (k == 0 ? g.gridX : k == 1 ? g.gridY : g.gridZ) + reach;
-        }
-        long best = -1;
-        long bestDistance = std::numeric_limits<long>::max();
-        if (inGrid) {
-            const int cx = static_cast<int>(c[0]), cy = static_cast<int>(c[1]), cz = static_cast<int>(c[2]);
-            for (int z = std::max(cz - reach, 0); z <= std::min(cz + reach, g.gridZ - 1); ++z)
-                for (int y = std::max(cy - reach, 0); y <= std::min(cy + reach, g.gridY - 1); ++y)
-                    for (int x = std::max(cx - reach, 0); x <= std::min(cx + reach, g.gridX - 1); ++x) {
-                        const std::size_t id = g.id(x, y, z);
-                        if (part.voxels[id] == kOutsideByte) continue;
-                        const long d = static_cast<long>(x - cx) * (x - cx) + static_cast<long>(y - cy) * (y - cy) +
-                                       static_cast<long>(z - cz) * (z - cz);
-                        if (d < bestDistance) {
-                            bestDistance = d;
-                            best = static_cast<long>(id);
-                        }
-                    }
-        }
-        if (best < 0) {
-            progress.warn(format("gate at %g,%g,%g mm is not on the part; ignored", gate[0], gate[1], gate[2]));
-            continue;
-        }
-        const unsigned int id = static_cast<unsigned int>(best);
-        const std::array<std::size_t, 3> at = g.coordinates(id);
-        gates.push_back({static_cast<unsigned int>(at[0]), static_cast<unsigned int>(at[1]), static_cast<unsigned int>(at[2])});
-    }
-    return gates;
+// The value of the solver's last "Freez off temperature: X" line, in C; NaN without one.
+double solverFreezeOff(const std::string& printed) {
+    const std::string key = "Freez off temperature: ";
+    const std::size_t at = printed.rfind(key);
+    if (at == std::string::npos) return std::numeric_limits<double>::quiet_NaN();
+    std::istringstream in(printed.substr(at + key.size()));
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    if (!(in >> value)) return std::numeric_limits<double>::quiet_NaN();
+    return value;
 }
 
 void runFill(Results& r, const Options& options, const Resin& resin, Progress& progress) {
@@ -66,17 +45,20 @@ void runFill(Results& r, const Options& options, const Resin& resin, Progress& p
     r.material = resin.name;
     r.freezeOffC = freezeOffCelsius(resin);
     r.injectionTime = options.injectionTime;
-    r.gateVoxels = gateVoxels(options, part, progress);
+    r.gateVoxels = snapGates(options.gates, part);
     std::vector<unsigned int> gates;
     for (const auto& gate : r.gateVoxels) gates.insert(gates.end(), gate.begin(), gate.end());
     int segmentCount = 0;
     const double referenceThickness = r.nominalThickness / g.voxelSize;
-    // The solver prints its freeze-off line on stdout; keep it apart from the report.
-    std::fflush(stdout);
-    VoxelMeshStrip* strip = api::BuildStrip(part.voxels.data(), referenceThickness, g.voxelSize, g.gridX, g.gridY,
-                                            g.gridZ, r.thickness.data(), part.partVoxelCount, &material,
-                                            options.injectionTime, options.pullAxis, segmentCount,
-                                            gates.empty() ? nullptr : gates.data(), static_cast<int>(gates.size()));
+    // The solver prints its freeze-off line on stdout; it belongs in the report, not before it.
+    VoxelMeshStrip* strip = nullptr;
+    const std::string printed = captureStdout([&] {
+        strip = api::BuildStrip(part.voxels.data(), referenceThickness, g.voxelSize, g.gridX, g.gridY, g.gridZ,
+                                r.thickness.data(), part.partVoxelCount, &material, options.injectionTime,
+                                options.pullAxis, segmentCount, gates.empty() ? nullptr : gates.data(),
+                                static_cast<int>(gates.size()));
+    });
+    r.solverFreezeOffC = solverFreezeOff(printed);
     if (strip == nullptr) {
         progress.warn("the fill solver returned no result");
         return;
@@ -102,9 +84,14 @@ void runFill(Results& r, const Options& options, const Resin& resin, Progress& p
         r.fillOrder.assign(order.begin(), order.begin() + reached);
         r.fillCost.assign(fillCost.begin(), fillCost.begin() + reached);
         r.flowResistance.assign(resistance.begin(), resistance.begin() + reached);
-        if (reached < n)
-            progress.warn(format("the fill reached %.0f of %.0f part voxels", static_cast<double>(reached),
-                                 static_cast<double>(n)));
+        if (r.gateVoxels.empty() && reached > 0) {
+            const std::array<std::size_t, 3> c = g.coordinates(r.fillOrder.front());
+            r.gateVoxels.push_back({static_cast<unsigned int>(c[0]), static_cast<unsigned int>(c[1]),
+                                    static_cast<unsigned int>(c[2])});
+            r.gateChosenBySolver = true;
+        }
+    } else {
+        progress.warn("the fill solver returned no result");
     }
     api::ReleseStrip(strip);
 }
@@ -132,6 +119,7 @@ void runWeldLines(Results& r) {
     }
     api::ReleseWeldLines(weld);
     findWeldRegions(r);
+    findWeldLines(r);
 }
 
 }  // namespace
@@ -141,6 +129,8 @@ void runFillAndWeldLines(Results& r, const Options& options, Progress& progress)
     if (resin == nullptr) throw InputError(unknownMaterialMessage(options.material));
     r.pullAxis = options.pullAxis;
     r.gateVoxels.clear();
+    r.gateChosenBySolver = false;
+    r.bodies.clear();
     r.fillBuilt = false;
     r.segments.clear();
     r.fillOrder.clear();
@@ -150,15 +140,40 @@ void runFillAndWeldLines(Results& r, const Options& options, Progress& progress)
     r.weldIds.clear();
     r.weldScores.clear();
     r.weldRegions.clear();
+    r.weldLines.clear();
     progress.begin("fill");
     runFill(r, options, *resin, progress);
-    progress.begin("weld lines");
-    runWeldLines(r);
-    progress.begin("estimates");
+    r.bodies = findBodies(r.part, r.fillOrder);
+    std::size_t unreachedBodies = 0;
+    for (const Body& b : r.bodies) unreachedBodies += b.voxelsReached == 0;
+    if (unreachedBodies > 0)
+        progress.warn(format("the fill reached %.0f of %.0f part voxels: ", static_cast<double>(r.fillOrder.size()),
+                             static_cast<double>(r.part.partVoxelCount)) +
+                      format("%.0f of the part's %.0f separate bodies have no gate; give a --gate on each body",
+                             static_cast<double>(unreachedBodies), static_cast<double>(r.bodies.size())));
+    else if (r.fillOrder.size() < static_cast<std::size_t>(r.part.partVoxelCount))
+        progress.warn(format("the fill reached %.0f of %.0f part voxels", static_cast<double>(r.fillOrder.size()),
+                             static_cast<double>(r.part.partVoxelCount)));
+    // The estimates read the fill, not the weld lines: both run at once.
     EstimateSettings settings;
     settings.cavityPressureMPa = options.cavityPressureMPa;
     settings.ribFraction = options.ribFraction;
-    r.estimates = computeEstimates(r, resin->name, settings);
+    std::future<std::pair<Estimates, double>> estimates = std::async(std::launch::async, [&r, resin, settings] {
+        const auto start = std::chrono::steady_clock::now();
+        Estimates e = computeEstimates(r, resin->name, settings);
+        return std::make_pair(std::move(e), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    });
+    progress.begin("weld lines");
+    try {
+        runWeldLines(r);
+    } catch (...) {
+        estimates.wait();
+        throw;
+    }
+    progress.end();
+    std::pair<Estimates, double> done = estimates.get();
+    r.estimates = std::move(done.first);
+    progress.record("estimates", done.second);
     progress.end();
 }
 

@@ -108,11 +108,18 @@ GateCandidate measure(const Results& run, const Candidate& candidate) {
     m.reachedShare = run.part.partVoxelCount > 0
                          ? static_cast<double>(run.fillOrder.size()) / static_cast<double>(run.part.partVoxelCount)
                          : 0.0;
-    m.weldRegions = static_cast<int>(run.weldRegions.size());
-    m.weldVoxels = static_cast<int>(run.weldIds.size());
+    // The weld and meld lines a designer reads, not the raw weld voxels.
+    m.weldRegions = static_cast<int>(run.weldLines.size());
     const double thin = kThinWallShare * run.nominalThickness;
-    for (const unsigned int id : run.weldIds)
-        if (id < run.thickness.size() && run.thickness[id] < thin) ++m.thinWallWeldVoxels;
+    for (const WeldLine& line : run.weldLines) {
+        m.weldVoxels += line.voxelCount;
+        int thinVoxels = 0;
+        for (const unsigned int id : line.ids)
+            if (id < run.thickness.size() && run.thickness[id] < thin) ++thinVoxels;
+        m.thinWallWeldVoxels += thinVoxels;
+        const double thinShare = line.ids.empty() ? 0.0 : static_cast<double>(thinVoxels) / line.ids.size();
+        m.weldLengthMm += line.length * (line.weld ? 1.0 : 0.5) * (1.0 + thinShare);
+    }
     if (!run.gateVoxels.empty()) {
         const auto& v = run.gateVoxels.front();
         const std::size_t id = run.part.grid.id(v[0], v[1], v[2]);
@@ -127,17 +134,19 @@ void score(std::vector<GateCandidate>& list, const Results& grid) {
     for (const GateCandidate& c : list)
         if (c.reachedShare > 0.0) best = std::min(best, c.maxFillCost);
     const double thickest = grid.thickness.empty() ? 0.0 : grid.thickness[grid.thickestId];
-    // Weld voxels are counted against a cross-section of the part, in voxels.
-    const double section = std::max(1.0, std::pow(static_cast<double>(grid.part.partVoxelCount), 2.0 / 3.0));
+    // Line lengths are counted against the part's size.
+    double size = 0.0;
+    for (int k = 0; k < 3; ++k) size += (grid.meshHi[k] - grid.meshLo[k]) * (grid.meshHi[k] - grid.meshLo[k]);
+    size = std::max(std::sqrt(size), grid.part.grid.voxelSize);
     for (GateCandidate& c : list) {
         c.balance = c.maxFillCost > 0.0 && std::isfinite(c.maxFillCost) ? best / c.maxFillCost : 0.0;
         if (c.maxFillCost == 0.0) c.balance = 1.0;
-        const double weld = 1.0 / (1.0 + (c.weldVoxels + c.thinWallWeldVoxels) / section);
+        const double weld = 1.0 / (1.0 + c.weldLengthMm / size);
         const double wall = thickest > 0.0 ? std::min(1.0, c.gateWallMm / thickest) : 0.0;
         c.score = 100.0 * c.reachedShare * (kBalanceWeight * c.balance + kWeldWeight * weld + kWallWeight * wall);
         char text[320];
         std::snprintf(text, sizeof text,
-                      "highest fill cost %.3g (%.2fx the best); %d weld region(s), %d voxel(s) on thin walls; "
+                      "highest fill cost %.3g (%.2fx the best); %d weld or meld line(s), %d voxel(s) on thin walls; "
                       "gate on a %.2f mm wall (%.0f %% of the thickest)%s%s",
                       c.maxFillCost, c.balance > 0.0 ? 1.0 / c.balance : 0.0, c.weldRegions, c.thinWallWeldVoxels,
                       c.gateWallMm, 100.0 * wall, c.thickSection ? "; on a thick section" : "",
@@ -162,12 +171,14 @@ int workerCount(const Options& options, std::size_t tasks) {
 
 // Runs the fill of every candidate on the grid of base, on several threads
 // each with its own copy of the grid's results.
-std::vector<GateCandidate> screen(const Results& base, const Options& options, const std::vector<Candidate>& picks) {
+std::vector<GateCandidate> screen(const Results& base, const Options& options, const std::vector<Candidate>& picks,
+                                  const std::function<bool()>& cancelled) {
     std::vector<GateCandidate> measured(picks.size());
     std::atomic<std::size_t> next{0};
     auto work = [&]() {
         Results run = base;
         for (std::size_t k = next++; k < picks.size(); k = next++) {
+            if (cancelled && cancelled()) break;
             Progress quiet = Progress::silent();
             runFillAndWeldLines(run, withGate(options, picks[k].position), quiet);
             measured[k] = measure(run, picks[k]);
@@ -207,7 +218,12 @@ GateSuggestion suggestGates(Results& results, const Options& options, const Gate
 
     progress.begin("screening candidates");
     const std::vector<Candidate> picks = pickCandidates(screening, std::max(1, settings.candidates));
-    std::vector<GateCandidate> screened = screen(screening, screeningOptions, picks);
+    std::vector<GateCandidate> screened = screen(screening, screeningOptions, picks, settings.cancelled);
+    if (settings.cancelled && settings.cancelled()) {
+        progress.end();
+        suggestion.cancelled = true;
+        return suggestion;
+    }
     suggestion.screened = static_cast<int>(screened.size());
     score(screened, screening);
 
@@ -215,6 +231,11 @@ GateSuggestion suggestGates(Results& results, const Options& options, const Gate
     const std::size_t refined = std::min(screened.size(), static_cast<std::size_t>(std::max(count, 3)));
     std::vector<GateCandidate> finals;
     for (std::size_t k = 0; k < refined; ++k) {
+        if (settings.cancelled && settings.cancelled()) {
+            progress.end();
+            suggestion.cancelled = true;
+            return suggestion;
+        }
         Progress quiet = Progress::silent();
         runFillAndWeldLines(results, withGate(options, screened[k].position), quiet);
         finals.push_back(measure(results, {screened[k].position, screened[k].thickSection}));

@@ -38,6 +38,7 @@ void writeGateSuggestionJson(std::ostream& out, const std::string& source, const
         json.value("weldRegions", g.weldRegions);
         json.value("weldVoxels", g.weldVoxels);
         json.value("thinWallWeldVoxels", g.thinWallWeldVoxels);
+        json.value("weldLengthMm", g.weldLengthMm);
         json.value("gateWallMm", g.gateWallMm);
         json.value("reachedShare", g.reachedShare);
         json.value("thickSection", g.thickSection);

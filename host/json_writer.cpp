@@ -2,82 +2,71 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <vector>
 
 namespace velidor::host {
 
-std::string jsonQuote(const std::string& text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        if (c == '"') out += "\\\"";
-        else if (c == '\\') out += "\\\\";
-        else if (c == '\n') out += "\\n";
-        else if (c < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            out += escape;
-        } else out += ch;
-    }
-    return out + "\"";
-}
+// Members keep the order in which the report adds them.
+struct JsonWriter::Document {
+    nlohmann::ordered_json root;
+    std::vector<nlohmann::ordered_json*> open;
 
-void JsonWriter::separate(const char* key) {
-    if (!first_.empty()) {
-        if (!first_.back()) out_ << ',';
-        first_.back() = false;
-        out_ << '\n' << std::string(2 * first_.size(), ' ');
+    nlohmann::ordered_json& add(const char* key, nlohmann::ordered_json value) {
+        if (open.empty()) {
+            root = std::move(value);
+            return root;
+        }
+        nlohmann::ordered_json& parent = *open.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return parent.back();
+        }
+        if (key == nullptr) throw std::logic_error("a JSON object member needs a name");
+        nlohmann::ordered_json& member = parent[key];
+        member = std::move(value);
+        return member;
     }
-    if (key != nullptr) out_ << jsonQuote(key) << ": ";
-}
+};
+
+JsonWriter::JsonWriter(std::ostream& out) : out_(out), document_(std::make_unique<Document>()) {}
+
+JsonWriter::~JsonWriter() = default;
 
 void JsonWriter::beginObject(const char* key) {
-    separate(key);
-    out_ << '{';
-    first_.push_back(true);
-}
-
-void JsonWriter::endObject() {
-    first_.pop_back();
-    out_ << '\n' << std::string(2 * first_.size(), ' ') << '}';
-    if (first_.empty()) out_ << '\n';
+    document_->open.push_back(&document_->add(key, nlohmann::ordered_json::object()));
 }
 
 void JsonWriter::beginArray(const char* key) {
-    separate(key);
-    out_ << '[';
-    first_.push_back(true);
+    document_->open.push_back(&document_->add(key, nlohmann::ordered_json::array()));
 }
 
-void JsonWriter::endArray() {
-    first_.pop_back();
-    out_ << '\n' << std::string(2 * first_.size(), ' ') << ']';
+void JsonWriter::endObject() {
+    document_->open.pop_back();
+    if (document_->open.empty())
+        out_ << document_->root.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 
-void JsonWriter::value(const char* key, const std::string& text) {
-    separate(key);
-    out_ << jsonQuote(text);
-}
+void JsonWriter::endArray() { endObject(); }
+
+void JsonWriter::value(const char* key, const std::string& text) { document_->add(key, text); }
 
 void JsonWriter::value(const char* key, double number) {
-    separate(key);
     if (!std::isfinite(number)) {
-        out_ << "null";
+        document_->add(key, nullptr);
         return;
     }
+    // Nine digits and back, so a float's value reads as the float, not its double's tail.
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", number);
-    out_ << text;
+    document_->add(key, std::strtod(text, nullptr));
 }
 
-void JsonWriter::value(const char* key, long long number) {
-    separate(key);
-    out_ << number;
-}
+void JsonWriter::value(const char* key, long long number) { document_->add(key, number); }
 
-void JsonWriter::value(const char* key, bool flag) {
-    separate(key);
-    out_ << (flag ? "true" : "false");
-}
+void JsonWriter::value(const char* key, bool flag) { document_->add(key, flag); }
 
 void JsonWriter::point(const char* key, const double p[3]) {
     beginArray(key);

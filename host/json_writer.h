@@ -1,37 +1,43 @@
-// A small streaming JSON writer for the report.
-#ifndef VELIDOR_TOOLS_VELIDOR_JSON_WRITER_H
-#define VELIDOR_TOOLS_VELIDOR_JSON_WRITER_H
+// Builds the JSON reports member by member and writes them through the JSON
+// library, which does the escaping (invalid UTF-8 replaced) and the numbers.
+#ifndef VELIDOR_HOST_JSON_WRITER_H
+#define VELIDOR_HOST_JSON_WRITER_H
 
+#include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace velidor::host {
 
 class JsonWriter {
 public:
-    explicit JsonWriter(std::ostream& out) : out_(out) {}
+    // Output: the document is written to out when its outermost object or
+    // array ends, indented by two spaces and followed by an end of line.
+    explicit JsonWriter(std::ostream& out);
+    ~JsonWriter();
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
 
+    // key is the member's name inside an object and null inside an array.
     void beginObject(const char* key = nullptr);
     void endObject();
     void beginArray(const char* key = nullptr);
     void endArray();
     void value(const char* key, const std::string& text);
     void value(const char* key, const char* text) { value(key, std::string(text)); }
-    void value(const char* key, double number);  // not finite: null
+    // Nine significant digits, every float's own; not finite: null.
+    void value(const char* key, double number);
     void value(const char* key, long long number);
     void value(const char* key, int number) { value(key, static_cast<long long>(number)); }
     void value(const char* key, bool flag);
+    // A three-element array of numbers, mm.
     void point(const char* key, const double p[3]);
 
 private:
-    void separate(const char* key);
+    struct Document;
     std::ostream& out_;
-    std::vector<bool> first_;
+    std::unique_ptr<Document> document_;
 };
-
-// Input: text. Output: the text as a JSON string literal, quotes included.
-std::string jsonQuote(const std::string& text);
 
 }  // namespace velidor::host
 

@@ -5,18 +5,41 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <stdexcept>
 
 namespace velidor::host {
 
 namespace {
 
+// Advances `at` over a run of digits; returns how many there were.
+std::size_t digitsAt(const std::string& text, std::size_t& at) {
+    const std::size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at - start;
+}
+
+// [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?
+bool isDecimal(const std::string& text) {
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+    std::size_t mantissa = digitsAt(text, at);
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        mantissa += digitsAt(text, at);
+    }
+    if (mantissa == 0) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (digitsAt(text, at) == 0) return false;
+    }
+    return at == text.size();
+}
+
 // Plain decimal only: no hexadecimal, no "inf" or "nan", no trailing text, an
 // exponent only with its digits. strtod alone accepts all of those.
 double number(const std::string& option, const std::string& text) {
-    static const std::regex decimal(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
-    if (!std::regex_match(text, decimal)) throw std::invalid_argument(option + " needs a number, got '" + text + "'");
+    if (!isDecimal(text)) throw std::invalid_argument(option + " needs a number, got '" + text + "'");
     errno = 0;
     const double value = std::strtod(text.c_str(), nullptr);
     if (errno == ERANGE || !std::isfinite(value))
@@ -56,8 +79,9 @@ void valueOption(CLI::App& command, const std::string& name, const std::string& 
 }  // namespace
 
 int wholeNumber(const std::string& option, const std::string& text, int lo, int hi) {
-    static const std::regex digits(R"([+]?[0-9]{1,9})");
-    if (!std::regex_match(text, digits)) throw std::invalid_argument(option + " needs a whole number, got '" + text + "'");
+    std::size_t at = !text.empty() && text[0] == '+' ? 1 : 0;
+    const std::size_t digits = digitsAt(text, at);
+    if (digits == 0 || digits > 9 || at != text.size()) throw std::invalid_argument(option + " needs a whole number, got '" + text + "'");
     const long value = std::strtol(text.c_str(), nullptr, 10);
     if (value < lo || value > hi)
         throw std::invalid_argument(option + " must be from " + std::to_string(lo) + " to " + std::to_string(hi) +
@@ -68,7 +92,22 @@ int wholeNumber(const std::string& option, const std::string& text, int lo, int 
 void addAnalyseOptions(CLI::App& command, Options& o) {
     command.add_option("PART", o.input, "STL, OBJ, PLY or 3MF file in mm (default: the built-in sample housing)")
         ->type_name("");
-    command.add_flag_callback("--inch", [&o] { o.unitScale = 25.4; }, "the file is in inches");
+    command.add_flag_callback("--inch", [&o] { o.unit = "inch", o.unitScale = 25.4; }, "the file is in inches (--unit inch)");
+    valueOption(command, "--unit", "the file's unit (default mm)",
+                [&o](const std::string& v) {
+                    const struct {
+                        const char* name;
+                        double mm;
+                    } units[] = {{"mm", 1.0}, {"cm", 10.0}, {"m", 1000.0}, {"inch", 25.4}};
+                    for (const auto& u : units)
+                        if (v == u.name) {
+                            o.unit = u.name;
+                            o.unitScale = u.mm;
+                            return;
+                        }
+                    throw std::invalid_argument("--unit needs mm, cm, m or inch, got '" + v + "'");
+                },
+                "mm|cm|m|inch");
     valueOption(command, "--voxel", "voxel edge length (default: from the part's extent and --budget)",
                 [&o](const std::string& v) { o.voxelSize = positive("--voxel", v); }, "MM");
     valueOption(command, "--budget", "grid voxels for the automatic voxel size (default 16000000)",
@@ -95,6 +134,26 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
                     else throw std::invalid_argument("--pull needs x, y or z, got '" + axis + "'");
                 },
                 "x|y|z");
+    valueOption(command, "--draft", "report faces with less draft than this (default 1)",
+                [&o](const std::string& v) {
+                    const double d = number("--draft", v);
+                    if (!(d >= 0.0 && d < 90.0))
+                        throw std::invalid_argument("--draft must be from 0 to below 90 degrees, got '" + v + "'");
+                    o.draftDegrees = d;
+                },
+                "DEGREES");
+    valueOption(command, "--thickness",
+                "wall thickness method: ray (across the wall along the inward normal, the default) or sphere "
+                "(largest inscribed ball)",
+                [&o](const std::string& v) {
+                    if (v != "ray" && v != "sphere")
+                        throw std::invalid_argument("--thickness needs ray or sphere, got '" + v + "'");
+                    o.thicknessMethod = v;
+                },
+                "ray|sphere");
+    valueOption(command, "--knife", "report gaps between faces up to this width as knife edges (default 0.5, "
+                "at least two voxel edges)",
+                [&o](const std::string& v) { o.knifeMm = positive("--knife", v); }, "MM");
     valueOption(command, "--time", "injection time in seconds (default 1)",
                 [&o](const std::string& v) { o.injectionTime = positive("--time", v); }, "S");
     valueOption(command, "--json", "write the report as JSON", [&o](const std::string& v) { o.jsonPath = v; },

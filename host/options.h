@@ -16,11 +16,15 @@ struct Options {
     std::string input;                           // part file; empty: the built-in sample housing
     double voxelSize = 0.0;                      // mm; 0 = from the voxel budget
     double unitScale = 1.0;                      // file unit to mm
+    std::string unit = "mm";                     // the file's unit: mm, cm, m or inch
+    std::string thicknessMethod = "ray";         // "ray" across the wall along the inward normal, or "sphere"
+    double draftDegrees = 1.0;                   // faces with less draft are reported
     double voxelBudget = 16.0e6;                 // grid voxels for the automatic voxel size
     double memoryMb = 8192.0;                    // refuse grids that need more
     std::string material = "PP";
     std::vector<std::array<double, 3>> gates;    // mm
     int pullAxis = 2;
+    double knifeMm = 0.0;                        // knife-edge gap, mm; 0 = the default
     double injectionTime = 1.0;                  // s
     std::string jsonPath;
     std::string outDir;

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "bitmap_font.h"
+#include "map_text.h"
+#include "part_views.h"
 #include "vtk_files.h"
 
 namespace velidor::host {
@@ -23,8 +24,11 @@ std::array<unsigned char, 3> Image::at(int x, int y) const {
 namespace {
 
 constexpr int kMargin = 8;
-constexpr int kTitleBand = 20;
-constexpr int kLegendBand = 64;
+constexpr int kTitleBand = 38;  // the title and, under it, each panel's caption
+constexpr int kLegendBand = 72;
+constexpr int kMinViewSide = 300;
+constexpr int kMaxViewSide = 480;
+constexpr double kTextSize = 11.0;
 constexpr int kMinMapSide = 256;
 constexpr int kMinWidth = 360;
 constexpr unsigned int kNone = std::numeric_limits<unsigned int>::max();
@@ -57,14 +61,21 @@ void fillRect(Image& img, int x0, int y0, int w, int h, const Colour& c) {
         for (int x = x0; x < x0 + w; ++x) setPixel(img, x, y, c);
 }
 
-void drawText(Image& img, int x, int y, const std::string& text, const Colour& c = kText) {
-    for (const char ch : text) {
-        const unsigned char* rows = glyphRows(ch);
-        for (int r = 0; r < kGlyphHeight; ++r)
-            for (int b = 0; b < kGlyphWidth; ++b)
-                if (rows[r] & (0x10 >> b)) setPixel(img, x + b, y + r, c);
-        x += kGlyphWidth + 1;
-    }
+// A map being drawn: its pixels and the text that cairo sets on them at the end.
+struct Canvas {
+    Image img;
+    std::vector<MapText> texts;
+};
+
+// Text whose top is at y (pixels).
+void drawText(Canvas& canvas, int x, int y, const std::string& text, double size = kTextSize, bool bold = false) {
+    MapText t;
+    t.x = x;
+    t.y = y + 0.8 * size;
+    t.text = text;
+    t.size = size;
+    t.bold = bold;
+    canvas.texts.push_back(t);
 }
 
 std::string text(const char* pattern, double a, double b = 0.0) {
@@ -73,18 +84,38 @@ std::string text(const char* pattern, double a, double b = 0.0) {
     return buffer;
 }
 
-// A horizontal colour bar with its end values and unit below.
+// A horizontal colour bar with its end values below.
 template <typename ColourOf>
-void colourBar(Image& img, int x, int y, int w, ColourOf colourOf, const std::string& low, const std::string& high) {
-    for (int i = 0; i < w; ++i) fillRect(img, x + i, y, 1, 10, colourOf(static_cast<double>(i) / std::max(w - 1, 1)));
-    drawText(img, x, y + 13, low);
-    drawText(img, x + w - static_cast<int>(high.size()) * (kGlyphWidth + 1), y + 13, high);
+void colourBar(Canvas& c, int x, int y, int w, ColourOf colourOf, const std::string& low, const std::string& high) {
+    for (int i = 0; i < w; ++i) fillRect(c.img, x + i, y, 1, 10, colourOf(static_cast<double>(i) / std::max(w - 1, 1)));
+    drawText(c, x, y + 13, low);
+    MapText t;
+    t.x = x + w;
+    t.y = y + 13 + 0.8 * kTextSize;
+    t.text = high;
+    t.alignRight = true;
+    c.texts.push_back(t);
 }
 
-void swatch(Image& img, int& x, int y, const Colour& c, const std::string& label) {
-    fillRect(img, x, y, 10, 10, c);
-    drawText(img, x + 14, y + 2, label);
-    x += 14 + static_cast<int>(label.size()) * (kGlyphWidth + 1) + 12;
+void swatch(Canvas& c, int& x, int y, const Colour& colour, const std::string& label) {
+    fillRect(c.img, x, y, 10, 10, kText);
+    fillRect(c.img, x + 1, y + 1, 8, 8, colour);
+    drawText(c, x + 14, y - 1, label);
+    x += 14 + static_cast<int>(std::ceil(mapTextWidth(label, kTextSize))) + 12;
+}
+
+// A bar of a round length in mm, at most maxPixels long, with its length above.
+void scaleBar(Canvas& c, int x, int y, double pixelsPerMm, int maxPixels) {
+    if (!(pixelsPerMm > 0.0)) return;
+    const double most = maxPixels / pixelsPerMm;
+    double length = std::pow(10.0, std::floor(std::log10(most)));
+    if (5.0 * length <= most) length *= 5.0;
+    else if (2.0 * length <= most) length *= 2.0;
+    const int pixels = std::max(1, static_cast<int>(std::lround(length * pixelsPerMm)));
+    fillRect(c.img, x, y, pixels, 3, kText);
+    fillRect(c.img, x, y - 4, 1, 7, kText);
+    fillRect(c.img, x + pixels - 1, y - 4, 1, 7, kText);
+    drawText(c, x, y - 17, text("%g mm", length));
 }
 
 // The projection every map starts from: per cell, the part voxel nearest to
@@ -115,13 +146,63 @@ Projection project(const Results& r, int axis) {
     return p;
 }
 
-Image blankImage(const MapFrame& f, const std::string& title) {
-    Image img;
-    img.width = std::max(f.left + f.cellsRight * f.scale + kMargin, kMinWidth);
-    img.height = f.top + f.cellsUp * f.scale + kLegendBand;
-    img.rgb.assign(3 * static_cast<std::size_t>(img.width) * img.height, 255);
-    drawText(img, kMargin, 6, title);
-    return img;
+int viewSide(const MapFrame& f) { return std::clamp(f.cellsUp * f.scale, kMinViewSide, kMaxViewSide); }
+int viewLeft(const MapFrame& f, int k) { return f.left + f.cellsRight * f.scale + kMargin + k * (viewSide(f) + kMargin); }
+
+// Directions from the part to the viewer of the two 3D views: from the front
+// right above, and from the back left below.
+constexpr std::array<double, 3> kViewFrom[2] = {{{1.0, -1.4, 1.1}}, {{-1.0, 1.4, -1.1}}};
+const char* const kViewName[2] = {"3D, from front right above (-y, +x, +z)", "3D, from back left below (+y, -x, -z)"};
+
+Canvas blankImage(const MapFrame& f, const std::string& title) {
+    Canvas c;
+    const int side = viewSide(f);
+    c.img.width = std::max(viewLeft(f, 2), kMinWidth);
+    c.img.height = f.top + std::max(f.cellsUp * f.scale, side) + kLegendBand;
+    c.img.rgb.assign(3 * static_cast<std::size_t>(c.img.width) * c.img.height, 255);
+    drawText(c, kMargin, 4, title, 13.0, true);
+    const char letters[] = "xyz";
+    drawText(c, f.left, f.top - 16,
+             std::string("seen from +") + letters[f.axis] + " (" + letters[f.right] + " right, " + letters[f.up] + " up)");
+    for (int k = 0; k < 2; ++k) drawText(c, viewLeft(f, k), f.top - 16, kViewName[k]);
+    return c;
+}
+
+// Places a 3D view in its panel, with a scale bar; returns the view for markers.
+PartView placeView(Canvas& c, const MapFrame& f, int k, PartView view) {
+    const int x0 = viewLeft(f, k), y0 = f.top;
+    for (int y = 0; y < view.image.height; ++y)
+        for (int x = 0; x < view.image.width; ++x) setPixel(c.img, x0 + x, y0 + y, view.image.at(x, y));
+    const int side = view.image.width;
+    for (int d = 0; d < side; ++d) {
+        setPixel(c.img, x0 + d, y0, {210, 210, 210});
+        setPixel(c.img, x0 + d, y0 + side - 1, {210, 210, 210});
+        setPixel(c.img, x0, y0 + d, {210, 210, 210});
+        setPixel(c.img, x0 + side - 1, y0 + d, {210, 210, 210});
+    }
+    scaleBar(c, x0 + 8, y0 + side - 10, view.pixelsPerMm, side / 3);
+    return view;
+}
+
+// The two 3D views of the voxel surface, coloured per voxel.
+template <typename ColourOfVoxel>
+std::array<PartView, 2> voxelViews(Canvas& c, const Results& r, const MapFrame& f, ColourOfVoxel colourOf) {
+    std::array<PartView, 2> views;
+    for (int k = 0; k < 2; ++k)
+        views[k] = placeView(c, f, k, voxelView(r, kViewFrom[k], viewSide(f), colourOf));
+    return views;
+}
+
+// The projection's scale, at the right end of the legend band.
+void projectionScaleBar(Canvas& c, const MapFrame& f, const GridPlan& g) {
+    const int x = c.img.width - kMargin - 110;
+    drawText(c, x, c.img.height - kLegendBand + 6, "projection scale");
+    scaleBar(c, x, c.img.height - 14, f.scale / g.voxelSize, 100);
+}
+
+Image finish(Canvas& c) {
+    drawMapText(c.img, c.texts);
+    return std::move(c.img);
 }
 
 template <typename ColourOfCell>
@@ -145,100 +226,132 @@ std::vector<unsigned char> columnMarks(const Results& r, const MapFrame& f, cons
     return marks;
 }
 
-std::string axisTitle(const char* name, const MapFrame& f) {
-    const char letters[] = "XYZ";
-    return std::string(name) + " - SEEN FROM +" + letters[f.axis] + " (" + letters[f.right] + " RIGHT, " +
-           letters[f.up] + " UP)";
-}
-
 Image thicknessMap(const Results& r, Projection& p) {
     const MapFrame& f = p.frame;
-    Image img = blankImage(f, axisTitle("WALL THICKNESS", f));
+    Canvas c = blankImage(f, "Wall thickness");
     const std::vector<signed char> cls = thicknessClassPerVoxel(r);
     static const Colour classColours[7] = {{40, 40, 160},  {70, 110, 230}, {150, 190, 250}, kNeutralPart,
                                            {250, 180, 80}, {230, 90, 40},  {150, 20, 20}};
-    paintCells(img, f, [&](int rr, int u, bool& paint) {
+    paintCells(c.img, f, [&](int rr, int u, bool& paint) {
         const unsigned int id = p.cell(rr, u);
         paint = id != kNone;
         return paint ? classColours[cls[id] + 3] : kBackground;
     });
-    const int y = img.height - kLegendBand + 8;
+    voxelViews(c, r, f, [&](unsigned int id) { return classColours[cls[id] + 3]; });
+    const int y = c.img.height - kLegendBand + 8;
     int x = kMargin;
     const float t = r.nominalThickness;
-    drawText(img, x, y, text("NOMINAL %.3g MM (MEDIAN), CLASSES IN MM:", t));
-    x = kMargin;
-    const char* labels[7] = {"<", "<", "<", "BAND", ">", ">", ">"};
+    drawText(c, x, y, text("Nominal wall %.3g mm (median); classes by wall thickness in mm:", t));
+    const char* labels[7] = {"< ", "< ", "< ", "nominal band", "> ", "> ", "> "};
     const float values[7] = {r.limits[4], r.limits[0], r.limits[1], 0, r.limits[2], r.limits[3], r.limits[5]};
     for (int k = 0; k < 7; ++k) {
         const std::string label = k == 3 ? std::string(labels[k]) : std::string(labels[k]) + text("%.2g", values[k]);
-        swatch(img, x, y + 16, classColours[k], label);
+        swatch(c, x, y + 20, classColours[k], label);
     }
-    return img;
+    projectionScaleBar(c, f, r.part.grid);
+    return finish(c);
+}
+
+void gateMarker(Image& img, int gx, int gy) {
+    for (int d = -6; d <= 6; ++d) {
+        fillRect(img, gx + d - 1, gy - 1, 3, 3, kText);
+        fillRect(img, gx - 1, gy + d - 1, 3, 3, kText);
+    }
+    for (int d = -5; d <= 5; ++d) {
+        setPixel(img, gx + d, gy, kGateColour);
+        setPixel(img, gx, gy + d, kGateColour);
+    }
 }
 
 Image fillMap(const Results& r, Projection& p) {
     const MapFrame& f = p.frame;
-    Image img = blankImage(f, axisTitle("FILL ORDER", f));
+    Canvas c = blankImage(f, "Fill order");
+    const GridPlan& g = r.part.grid;
     const std::size_t n = r.fillOrder.size();
     std::vector<float> rank(r.part.voxels.size(), -1.0f);
     for (std::size_t k = 0; k < n; ++k)
         if (r.fillOrder[k] < rank.size()) rank[r.fillOrder[k]] = n > 1 ? static_cast<float>(k) / (n - 1) : 0.0f;
-    const std::vector<unsigned char> weld = columnMarks(r, f, r.weldIds);
-    paintCells(img, f, [&](int rr, int u, bool& paint) {
+    std::vector<unsigned int> lineIds;
+    for (const WeldLine& line : r.weldLines) lineIds.insert(lineIds.end(), line.ids.begin(), line.ids.end());
+    const std::vector<unsigned char> weld = columnMarks(r, f, lineIds);
+    paintCells(c.img, f, [&](int rr, int u, bool& paint) {
         const unsigned int id = p.cell(rr, u);
         paint = id != kNone;
         if (!paint) return kBackground;
         if (weld[rr + static_cast<std::size_t>(f.cellsRight) * u]) return kWeldColour;
         return rank[id] < 0.0f ? Colour{90, 90, 90} : viridis(rank[id]);
     });
+    // On the 3D views the weld and meld lines show on the surface voxels over them.
+    std::vector<unsigned char> onLine(r.part.voxels.size(), 0);
+    for (const WeldLine& line : r.weldLines)
+        for (const unsigned int id : line.ids) {
+            const std::array<std::size_t, 3> at = g.coordinates(id);
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        onLine[g.id(at[0] + dx, at[1] + dy, at[2] + dz)] = 1;
+        }
+    const std::array<PartView, 2> views = voxelViews(c, r, f, [&](unsigned int id) {
+        if (onLine[id]) return kWeldColour;
+        return rank[id] < 0.0f ? Colour{90, 90, 90} : viridis(rank[id]);
+    });
     for (const auto& gate : r.gateVoxels) {
-        const int gx = f.pixelX(static_cast<int>(gate[f.right])), gy = f.pixelY(static_cast<int>(gate[f.up]));
-        for (int d = -6; d <= 6; ++d) {
-            fillRect(img, gx + d - 1, gy - 1, 3, 3, kText);
-            fillRect(img, gx - 1, gy + d - 1, 3, 3, kText);
-        }
-        for (int d = -5; d <= 5; ++d) {
-            setPixel(img, gx + d, gy, kGateColour);
-            setPixel(img, gx, gy + d, kGateColour);
+        gateMarker(c.img, f.pixelX(static_cast<int>(gate[f.right])), f.pixelY(static_cast<int>(gate[f.up])));
+        const std::array<double, 3> at = g.centre(g.id(gate[0], gate[1], gate[2]));
+        for (int k = 0; k < 2; ++k) {
+            if (!views[k].visible(at, 2.0 * g.voxelSize)) continue;
+            const std::array<double, 2> px = views[k].pixel(at);
+            gateMarker(c.img, viewLeft(f, k) + static_cast<int>(std::lround(px[0])),
+                       f.top + static_cast<int>(std::lround(px[1])));
         }
     }
-    const int y = img.height - kLegendBand + 8;
+    const int y = c.img.height - kLegendBand + 8;
     if (n == 0) {
-        drawText(img, kMargin, y, "NO FILL RESULT: THE SOLVER RETURNED NONE");
-        return img;
+        drawText(c, kMargin, y, "No fill result: the solver returned none");
+        return finish(c);
     }
-    colourBar(img, kMargin, y, 200, viridis, "FIRST", "LAST");
-    drawText(img, kMargin + 210, y + 2, "FILL ORDER (RANK)");
+    colourBar(c, kMargin, y, 200, viridis, "first", "last");
+    drawText(c, kMargin + 210, y - 1, "order in which the melt reaches each voxel");
     int x = kMargin;
-    swatch(img, x, y + 30, kWeldColour, "WELD LINE");
-    swatch(img, x, y + 30, kGateColour, "GATE (+)");
-    return img;
+    swatch(c, x, y + 34, kWeldColour, "weld and meld lines (raw weld voxels: part.vti)");
+    swatch(c, x, y + 34, kGateColour, r.gateChosenBySolver ? "gate (+), chosen by the solver" : "gate (+)");
+    projectionScaleBar(c, f, g);
+    return finish(c);
 }
 
 Image undercutMap(const Results& r, Projection& p) {
     const MapFrame& f = p.frame;
-    Image img = blankImage(f, axisTitle("UNDERCUTS FOR THIS PULL AXIS", f));
+    Canvas c = blankImage(f, std::string("Undercuts, pulled along ") + "xyz"[f.axis]);
     const std::vector<unsigned char> marks = columnMarks(r, f, r.undercuts[f.axis].ids);
-    paintCells(img, f, [&](int rr, int u, bool& paint) {
+    paintCells(c.img, f, [&](int rr, int u, bool& paint) {
         paint = p.cell(rr, u) != kNone;
         if (!paint) return kBackground;
         return marks[rr + static_cast<std::size_t>(f.cellsRight) * u] ? kUndercutColour : kNeutralPart;
     });
+    std::vector<unsigned char> undercut(r.part.voxels.size(), 0);
+    for (const unsigned int id : r.undercuts[f.axis].ids)
+        if (id < undercut.size()) undercut[id] = 1;
+    voxelViews(c, r, f, [&](unsigned int id) { return undercut[id] ? kUndercutColour : kNeutralPart; });
     int x = kMargin;
-    const int y = img.height - kLegendBand + 8;
-    swatch(img, x, y, kUndercutColour, text("UNDERCUT (%.0f VOXELS)", static_cast<double>(r.undercuts[f.axis].ids.size())));
-    swatch(img, x, y, kNeutralPart, "PART");
-    return img;
+    const int y = c.img.height - kLegendBand + 8;
+    swatch(c, x, y, kUndercutColour,
+           text("undercut (%.0f voxels, %.2f %% of rows)", static_cast<double>(r.undercuts[f.axis].ids.size()),
+                r.undercutPercent[f.axis]));
+    swatch(c, x, y, kNeutralPart, "part, free to pull");
+    projectionScaleBar(c, f, r.part.grid);
+    return finish(c);
 }
 
 Image knifeMap(const Results& r, Projection& p) {
     const MapFrame& f = p.frame;
-    Image img = blankImage(f, axisTitle("KNIFE EDGES", f));
+    Canvas c = blankImage(f, "Knife edges");
     const double top = std::max(r.knifeThreshold, 1e-9);
     std::vector<float> width(static_cast<std::size_t>(f.cellsRight) * f.cellsUp, -1.0f);
+    std::vector<float> voxelWidth(r.part.voxels.size(), -1.0f);
     for (std::size_t k = 0; k < r.knifeEdges.ids.size(); ++k) {
         const unsigned int id = r.knifeEdges.ids[k];
         if (id >= r.part.voxels.size()) continue;
+        voxelWidth[id] = r.knifeWidths[k];
         float& w = width[coordinate(r.part.grid, id, f.right) +
                          static_cast<std::size_t>(f.cellsRight) * coordinate(r.part.grid, id, f.up)];
         if (w < 0.0f || r.knifeWidths[k] < w) w = r.knifeWidths[k];
@@ -247,20 +360,26 @@ Image knifeMap(const Results& r, Projection& p) {
         return Colour{static_cast<unsigned char>(std::lround(200 + 55 * t)),
                       static_cast<unsigned char>(std::lround(20 + 180 * t)), 20};
     };
-    paintCells(img, f, [&](int rr, int u, bool& paint) {
+    paintCells(c.img, f, [&](int rr, int u, bool& paint) {
         paint = p.cell(rr, u) != kNone;
         if (!paint) return kBackground;
         const float w = width[rr + static_cast<std::size_t>(f.cellsRight) * u];
         return w < 0.0f ? kNeutralPart : scale(w / top);
     });
-    const int y = img.height - kLegendBand + 8;
-    colourBar(img, kMargin, y, 200, scale, "0 MM", text("%.3g MM", top));
-    drawText(img, kMargin + 210, y + 2, "GAP WIDTH");
-    return img;
+    voxelViews(c, r, f, [&](unsigned int id) { return voxelWidth[id] < 0.0f ? kNeutralPart : scale(voxelWidth[id] / top); });
+    const int y = c.img.height - kLegendBand + 8;
+    colourBar(c, kMargin, y, 200, scale, "0 mm", text("%.3g mm", top));
+    drawText(c, kMargin + 210, y - 1,
+             text("gap between facing faces, up to %.3g mm (%.0f voxels)", top, static_cast<double>(r.knifeEdges.ids.size())));
+    int x = kMargin;
+    swatch(c, x, y + 34, kNeutralPart, "no knife edge");
+    projectionScaleBar(c, f, r.part.grid);
+    return finish(c);
 }
 
 Image draftMap(const Results& r, const MapFrame& f) {
-    Image img = blankImage(f, axisTitle("DRAFT", f));
+    Canvas c = blankImage(f, std::string("Draft, pulled along ") + "xyz"[f.axis]);
+    Image& img = c.img;
     const int axis = f.axis;
     const GridPlan& g = r.part.grid;
     const double limit = std::sin(r.draftThresholdDegrees * 3.14159265358979323846 / 180.0);
@@ -307,12 +426,19 @@ Image draftMap(const Results& r, const MapFrame& f) {
                 setPixel(img, f.left + px, f.top + py, c);
             }
     }
+    for (int k = 0; k < 2; ++k)
+        placeView(c, f, k, meshView(r, kViewFrom[k], viewSide(f), [&](int t) {
+                      return measure[t] < 0.0f ? kNeutralPart : scale(measure[t] / limit);
+                  }));
     const int y = img.height - kLegendBand + 8;
-    colourBar(img, kMargin, y, 200, scale, "0", text("%.3g", limit));
-    drawText(img, kMargin + 210, y + 2, text("SIN OF DRAFT < %.3g DEG", r.draftThresholdDegrees));
+    colourBar(c, kMargin, y, 200, scale, "0\u00b0", text("%g\u00b0", r.draftThresholdDegrees));
+    drawText(c, kMargin + 210, y - 1,
+             text("draft angle of faces under %g\u00b0 (%.2f %% of the surface)", r.draftThresholdDegrees,
+                  r.lowDraftPercent[axis]));
     int x = kMargin;
-    swatch(img, x, y + 30, kNeutralPart, "ENOUGH DRAFT");
-    return img;
+    swatch(c, x, y + 34, kNeutralPart, text("draft of %g\u00b0 or more", r.draftThresholdDegrees));
+    projectionScaleBar(c, f, g);
+    return finish(c);
 }
 
 }  // namespace

@@ -28,6 +28,11 @@ void Progress::end() {
     if (!quiet_) std::fprintf(stderr, "velidor: %s done in %.2f s\n", step_.c_str(), seconds);
 }
 
+void Progress::record(const std::string& step, double seconds) {
+    steps_.emplace_back(step, seconds);
+    if (!quiet_) std::fprintf(stderr, "velidor: %s done in %.2f s\n", step.c_str(), seconds);
+}
+
 void Progress::warn(const std::string& text) {
     warnings_.push_back(text);
     if (!silent_) std::fprintf(stderr, "velidor: warning: %s\n", text.c_str());

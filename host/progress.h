@@ -26,6 +26,8 @@ public:
     void percent(int value);
     // Ends the current step and records its duration.
     void end();
+    // Records a step timed elsewhere (on another thread), seconds.
+    void record(const std::string& step, double seconds);
 
     const std::vector<std::pair<std::string, double>>& steps() const { return steps_; }
     // Warnings go to stderr even with --quiet and are kept for the report.

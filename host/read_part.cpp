@@ -5,10 +5,12 @@
 
 #include <assimp/Importer.hpp>
 #include <array>
+#include <cctype>
 #include <cmath>
-#include <fstream>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <unordered_map>
 
 namespace velidor::host {
@@ -86,17 +88,22 @@ void collect(const aiScene& scene, const aiNode& node, const aiMatrix4x4& parent
 
 }  // namespace
 
-PartMesh readPart(const std::string& path, double unitScale) {
-    {
-        std::ifstream probe(path, std::ios::binary | std::ios::ate);
-        if (!probe) throw InputError(path + ": cannot open the file");
-        if (probe.tellg() <= 0) throw InputError(path + ": the file is empty");
-    }
+PartMesh readPartInProcess(const std::string& path, PartFormat format, double unitScale) {
     Assimp::Importer importer;
     // Points and lines are split off and dropped; polygons become triangles.
     importer.SetPropertyInteger(AI_CONFIG_PP_SBP_REMOVE, aiPrimitiveType_POINT | aiPrimitiveType_LINE);
-    const aiScene* scene =
-        importer.ReadFile(path, aiProcess_Triangulate | aiProcess_SortByPType);
+    const unsigned steps = aiProcess_Triangulate | aiProcess_SortByPType;
+    const aiScene* scene = nullptr;
+    if (format == PartFormat::AsciiStl) {
+        // Older CAD writes the keywords in upper case, which the reader does
+        // not know; numbers and names read the same in lower case.
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        scene = importer.ReadFileFromMemory(text.data(), text.size(), steps, "stl");
+    } else {
+        scene = importer.ReadFile(path, steps);
+    }
     if (scene == nullptr || scene->mRootNode == nullptr) {
         std::string reason = importer.GetErrorString();
         for (char& c : reason)

@@ -1,6 +1,7 @@
 #include "summary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <numeric>
@@ -8,6 +9,9 @@
 
 #include "estimates_report.h"
 #include "json_writer.h"
+#include "thickness_figures.h"
+#include "thickness_limits.h"
+#include "weld_regions.h"
 
 namespace velidor::host {
 
@@ -64,20 +68,25 @@ void printSummary(std::ostream& out, const Results& r) {
                 r.mesh.vertexCount(), r.topology.closed() ? "closed" : "open", r.topology.signedVolume);
     out << line("  size %.3f x %.3f x %.3f mm, from (%.3f, %.3f, %.3f) mm\n", r.meshHi[0] - r.meshLo[0],
                 r.meshHi[1] - r.meshLo[1], r.meshHi[2] - r.meshLo[2], r.meshLo[0], r.meshLo[1], r.meshLo[2]);
-    out << line("  grid %d x %d x %d voxels of %g mm, %d part voxels, voxel volume %.4g mm^3\n", g.gridX, g.gridY,
-                g.gridZ, g.voxelSize, r.part.partVoxelCount, r.voxelVolume);
+    out << line("  grid %d x %d x %d voxels of %g mm, %d part voxels, voxel volume %.4g mm^3, part volume %.4g mm^3\n",
+                g.gridX, g.gridY, g.gridZ, g.voxelSize, r.part.partVoxelCount, r.voxelVolume, r.part.partVolume);
     out << line("  projected area along x %.4g, y %.4g, z %.4g mm^2\n", r.projectedArea[0], r.projectedArea[1],
                 r.projectedArea[2]);
 
-    out << line("Wall thickness (sphere method): nominal %.3f mm (median), %d voxels examined\n",
-                r.nominalThickness, r.examinedVoxels);
+    out << line("Wall thickness (%s method): nominal %.3f mm (median), %d voxels examined\n",
+                r.thicknessMethod.c_str(), r.nominalThickness, r.examinedVoxels);
     voxelCentre(g, r.thinnestId, p);
-    out << line("  thinnest %.3f mm at (%.2f, %.2f, %.2f) mm\n", r.thickness[r.thinnestId], p[0], p[1], p[2]);
+    out << line("  thinnest %.3f mm at (%.2f, %.2f, %.2f) mm (%g %% of the part is thinner; single voxels down to %.3f mm)\n",
+                r.thickness[r.thinnestId], p[0], p[1], p[2], kThinnestPercentile, r.lowestThickness);
     voxelCentre(g, r.thickestId, p);
-    out << line("  thickest %.3f mm at (%.2f, %.2f, %.2f) mm\n", r.thickness[r.thickestId], p[0], p[1], p[2]);
-    for (const VoxelList& c : r.thicknessClasses)
-        out << line("  %-22s %10zu  %6.2f %%  %s\n", c.name.c_str(), c.ids.size(), share(c.ids.size(), r.examinedVoxels),
-                    extentText(c.extent).c_str());
+    out << line("  thickest %.3f mm at (%.2f, %.2f, %.2f) mm (%g %% of the part is thicker; single voxels up to %.3f mm)\n",
+                r.thickness[r.thickestId], p[0], p[1], p[2], 100.0 - kThickestPercentile, r.highestThickness);
+    for (std::size_t k = 0; k < r.thicknessClasses.size(); ++k) {
+        const VoxelList& c = r.thicknessClasses[k];
+        const std::string range = thicknessRangeText(thicknessRange(r.limits, r.nominalThickness, static_cast<int>(k)));
+        out << line("  %-22s %-28s %10zu  %6.2f %%  %s\n", c.name.c_str(), range.c_str(), c.ids.size(),
+                    share(c.ids.size(), r.examinedVoxels), extentText(c.extent).c_str());
+    }
 
     out << line("Draft below %g degrees (triangles, share of surface area):\n", r.draftThresholdDegrees);
     for (int axis = 0; axis < 3; ++axis)
@@ -89,8 +98,9 @@ void printSummary(std::ostream& out, const Results& r) {
         out << line("  pull %c %10zu  %6.2f %%  %s\n", "xyz"[axis], r.undercuts[axis].ids.size(),
                     r.undercutPercent[axis], extentText(r.undercuts[axis].extent).c_str());
 
-    out << line("Knife edges (gap closing within %g mm): %zu voxels  %s\n", r.knifeThreshold, r.knifeEdges.ids.size(),
-                extentText(r.knifeEdges.extent).c_str());
+    out << line("Knife edges (faces facing each other across a gap of at most %g mm%s): %zu voxels  %s\n",
+                r.knifeThreshold, r.knifeDefaultThreshold ? ", the default; --knife MM sets it" : "",
+                r.knifeEdges.ids.size(), extentText(r.knifeEdges.extent).c_str());
     for (const std::size_t k : narrowestKnives(r)) {
         voxelCentre(g, r.knifeEdges.ids[k], p);
         out << line("  width %.3f mm at (%.2f, %.2f, %.2f) mm\n", r.knifeWidths[k], p[0], p[1], p[2]);
@@ -98,10 +108,20 @@ void printSummary(std::ostream& out, const Results& r) {
 
     out << line("Fill: %s, injection time %g s, freeze-off temperature %.1f C, %zu gate(s), projection along %c\n",
                 r.material.c_str(), r.injectionTime, r.freezeOffC, r.gateVoxels.size(), "xyz"[r.pullAxis]);
+    if (std::isfinite(r.solverFreezeOffC))
+        out << line("  the solver's freeze-off temperature %.1f C\n", r.solverFreezeOffC);
     for (const auto& gate : r.gateVoxels) {
         const unsigned int id = gate[0] + g.gridX * (gate[1] + static_cast<unsigned int>(g.gridY) * gate[2]);
         voxelCentre(g, id, p);
-        out << line("  gate at (%.2f, %.2f, %.2f) mm\n", p[0], p[1], p[2]);
+        out << line("  gate at (%.2f, %.2f, %.2f) mm%s\n", p[0], p[1], p[2],
+                    r.gateChosenBySolver ? ", chosen by the solver (no --gate given)" : "");
+    }
+    if (r.bodies.size() > 1) {
+        out << line("  %zu separate bodies:\n", r.bodies.size());
+        for (std::size_t k = 0; k < r.bodies.size(); ++k)
+            out << line("    body %zu: %lld voxels, %s, %s\n", k + 1, r.bodies[k].voxels,
+                        r.bodies[k].voxelsReached > 0 ? "reached" : "not reached by any gate",
+                        extentText(r.bodies[k].extent).c_str());
     }
     if (r.fillBuilt)
         out << line("  strip %zu segments, length %.2f mm, %zu voxels reached\n", r.segments.size(), r.stripLength,
@@ -109,10 +129,16 @@ void printSummary(std::ostream& out, const Results& r) {
     else
         out << "  no strip: the fill solver gave no result\n";
 
-    out << line("Weld lines: %zu voxels in %zu regions\n", r.weldIds.size(), r.weldRegions.size());
-    for (std::size_t k = 0; k < r.weldRegions.size() && k < kListedFindings; ++k)
-        out << line("  %6d voxels, score up to %.3f, %s\n", r.weldRegions[k].voxelCount,
-                    static_cast<double>(r.weldRegions[k].maxScore), extentText(r.weldRegions[k].extent).c_str());
+    std::size_t welds = 0;
+    for (const WeldLine& w : r.weldLines) welds += w.weld;
+    out << line("Weld lines: %zu weld and %zu meld lines on the surface where fronts meet at %g degrees or more "
+                "(weld from %g), at least %d voxels long\n",
+                welds, r.weldLines.size() - welds, kMinMeetingAngleDegrees, kWeldAngleDegrees, kMinLineSpanVoxels);
+    for (std::size_t k = 0; k < r.weldLines.size() && k < kListedFindings; ++k)
+        out << line("  %s line %.2f mm long, fronts meet at %.0f degrees, %s\n", r.weldLines[k].weld ? "weld" : "meld",
+                    r.weldLines[k].length, r.weldLines[k].meetingAngle, extentText(r.weldLines[k].extent).c_str());
+    out << line("  (the solver's raw weld voxels: %zu in %zu regions, all in part.vti)\n", r.weldIds.size(),
+                r.weldRegions.size());
 
     printEstimates(out, r);
 
@@ -140,6 +166,7 @@ void writeJson(std::ostream& out, const Results& r) {
     json.beginObject();
     json.beginObject("part");
     json.value("source", r.source);
+    json.value("unit", r.unit);
     json.value("triangles", r.mesh.triangleCount());
     json.value("vertices", r.mesh.vertexCount());
     json.value("closed", r.topology.closed());
@@ -159,6 +186,7 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("voxelSize", g.voxelSize);
     json.value("partVoxels", r.part.partVoxelCount);
     json.value("voxelVolume", r.voxelVolume);
+    json.value("partVolume", r.part.partVolume);
     json.value("insideByRayVotes", r.part.votedInside);
     json.beginArray("projectedArea");
     for (int axis = 0; axis < 3; ++axis) json.value(nullptr, r.projectedArea[axis]);
@@ -168,23 +196,41 @@ void writeJson(std::ostream& out, const Results& r) {
     json.beginObject("thickness");
     json.value("nominal", static_cast<double>(r.nominalThickness));
     json.value("examined", r.examinedVoxels);
+    json.value("method", r.thicknessMethod);
     json.beginObject("thinnest");
     json.value("value", static_cast<double>(r.thickness[r.thinnestId]));
     voxelCentre(g, r.thinnestId, p);
     json.point("at", p);
+    json.value("percentile", kThinnestPercentile);
     json.endObject();
     json.beginObject("thickest");
     json.value("value", static_cast<double>(r.thickness[r.thickestId]));
     voxelCentre(g, r.thickestId, p);
     json.point("at", p);
+    json.value("percentile", kThickestPercentile);
+    json.endObject();
+    json.value("lowestVoxel", static_cast<double>(r.lowestThickness));
+    json.value("highestVoxel", static_cast<double>(r.highestThickness));
+    json.beginObject("limits");
+    const char* limitNames[7] = {"farTooThin", "tooThin", "tooThick", "farTooThick", "extremelyThin", "extremelyThick",
+                                 "tolerance"};
+    for (int k = 0; k < 7; ++k) json.value(limitNames[k], static_cast<double>(r.limits[k]));
     json.endObject();
     json.beginArray("classes");
-    for (const VoxelList& c : r.thicknessClasses) {
+    for (std::size_t k = 0; k < r.thicknessClasses.size(); ++k) {
+        const VoxelList& c = r.thicknessClasses[k];
         json.beginObject();
         json.value("name", c.name);
         json.value("count", static_cast<long long>(c.ids.size()));
         json.value("percent", share(c.ids.size(), r.examinedVoxels));
         writeExtent(json, "extent", c.extent);
+        const ThicknessRange range = thicknessRange(r.limits, r.nominalThickness, static_cast<int>(k));
+        json.beginObject("range");
+        if (range.hasFrom) json.value("from", range.from);
+        if (range.hasBelow) json.value("below", range.below);
+        if (range.hasAbove) json.value("above", range.above);
+        if (range.hasUpTo) json.value("upTo", range.upTo);
+        json.endObject();
         json.endObject();
     }
     json.endArray();
@@ -220,6 +266,10 @@ void writeJson(std::ostream& out, const Results& r) {
     json.beginObject("knifeEdges");
     json.value("threshold", r.knifeThreshold);
     json.value("voxels", static_cast<long long>(r.knifeEdges.ids.size()));
+    json.value("defaultThreshold", r.knifeDefaultThreshold);
+    json.value("probedFrom", "voxel surface");
+    json.value("stepLength", r.knifeStepLength);
+    json.value("droppedWithoutGap", r.knifeDroppedNoGap);
     writeExtent(json, "extent", r.knifeEdges.extent);
     json.beginArray("narrowest");
     for (const std::size_t k : narrowestKnives(r)) {
@@ -236,12 +286,24 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("material", r.material);
     json.value("injectionTime", r.injectionTime);
     json.value("freezeOffTemperatureC", r.freezeOffC);
+    json.value("solverFreezeOffTemperatureC", r.solverFreezeOffC);
     json.value("projectionAxis", std::string(1, "xyz"[r.pullAxis]));
     json.beginArray("gates");
     for (const auto& gate : r.gateVoxels) {
         const unsigned int id = gate[0] + g.gridX * (gate[1] + static_cast<unsigned int>(g.gridY) * gate[2]);
         voxelCentre(g, id, p);
         json.point(nullptr, p);
+    }
+    json.endArray();
+    json.value("gateChosenBySolver", r.gateChosenBySolver);
+    json.beginArray("bodies");
+    for (const Body& body : r.bodies) {
+        json.beginObject();
+        json.value("voxels", body.voxels);
+        json.value("voxelsReached", body.voxelsReached);
+        json.value("reached", body.voxelsReached > 0);
+        writeExtent(json, "extent", body.extent);
+        json.endObject();
     }
     json.endArray();
     json.value("built", r.fillBuilt);
@@ -258,6 +320,20 @@ void writeJson(std::ostream& out, const Results& r) {
         json.value("voxels", region.voxelCount);
         json.value("maxScore", static_cast<double>(region.maxScore));
         writeExtent(json, "extent", region.extent);
+        json.endObject();
+    }
+    json.endArray();
+    json.value("minMeetingAngleDegrees", kMinMeetingAngleDegrees);
+    json.value("weldAngleDegrees", kWeldAngleDegrees);
+    json.value("minLineLength", kMinLineSpanVoxels * g.voxelSize);
+    json.beginArray("lines");
+    for (const WeldLine& w : r.weldLines) {
+        json.beginObject();
+        json.value("kind", w.weld ? "weld" : "meld");
+        json.value("meetingAngleDegrees", w.meetingAngle);
+        json.value("length", w.length);
+        json.value("voxels", w.voxelCount);
+        writeExtent(json, "extent", w.extent);
         json.endObject();
     }
     json.endArray();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace velidor::host {
 
@@ -87,11 +88,20 @@ void classifySurface(std::vector<unsigned char>& voxels, int gridX, int gridY, i
 
 namespace {
 
+// A voxel centre exactly on a face would count as inside on both a part's
+// lower and upper faces (a cube gains a layer of voxels). Shifting the mesh by
+// a small fraction of a voxel, more than a float's rounding at the largest
+// grid, turns that into a half-open rule: centres on a face facing the lower
+// side of an axis are inside, on a face facing its upper side outside.
+constexpr double kTieShift = 1.0 / 256.0;
+
 // Mesh vertex in index space: voxel (i, j, k) has its centre at (i, j, k).
 inline void toIndex(const PartMesh& mesh, const GridPlan& grid, int v, double out[3]) {
     for (int k = 0; k < 3; ++k)
-        out[k] = (mesh.coords[3 * static_cast<std::size_t>(v) + k] - grid.origin[k]) / grid.voxelSize - 0.5;
+        out[k] = (mesh.coords[3 * static_cast<std::size_t>(v) + k] - grid.origin[k]) / grid.voxelSize - 0.5 - kTieShift;
 }
+
+std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid);
 
 void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
     const GridPlan& grid = part.grid;
@@ -105,14 +115,15 @@ void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progr
     std::vector<openvdb::Vec3I> triangles(mesh.triangleCount());
     for (int t = 0; t < mesh.triangleCount(); ++t)
         triangles[t] = openvdb::Vec3I(mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]);
-    const std::vector<openvdb::Vec4I> quads;
     progress.percent(10);
     const auto transform = openvdb::math::Transform::createLinearTransform(1.0);
     // The interior band spans the whole grid, so every inside voxel gets its depth.
     const float interiorBand = static_cast<float>(std::max({grid.gridX, grid.gridY, grid.gridZ}));
-    openvdb::FloatGrid::Ptr sdf =
-        openvdb::tools::meshToSignedDistanceField<openvdb::FloatGrid>(*transform, points, triangles, quads, 2.0f,
-                                                                       interiorBand);
+    const openvdb::tools::QuadAndTriangleDataAdapter<openvdb::Vec3s, openvdb::Vec3I> adapter(points, triangles);
+    openvdb::Int32Grid::Ptr closest = openvdb::Int32Grid::create(-1);
+    openvdb::util::NullInterrupter interrupter;
+    openvdb::FloatGrid::Ptr sdf = openvdb::tools::meshToVolume<openvdb::FloatGrid>(
+        interrupter, adapter, *transform, 2.0f, interiorBand, 0, closest.get());
     progress.percent(70);
     const openvdb::CoordBBox box(openvdb::Coord(0, 0, 0),
                                  openvdb::Coord(grid.gridX - 1, grid.gridY - 1, grid.gridZ - 1));
@@ -120,11 +131,37 @@ void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progr
     openvdb::tools::copyToDense(*sdf, dense);
     const float* values = dense.data();
     const float scale = static_cast<float>(grid.voxelSize);
+    // Each voxel counts the share of it inside, which for a plane through the
+    // voxel is about half a voxel less its signed distance: a centre on a face
+    // counts half, not wholly in or out.
+    double inside = 0.0;
     for (std::size_t i = 0; i < part.voxels.size(); ++i) {
         if (values[i] < 0.0f) {
             part.voxels[i] = 1;
             part.depth[i] = -values[i] * scale;
         }
+        inside += std::clamp(0.5 - static_cast<double>(values[i]), 0.0, 1.0);
+    }
+    part.partVolume = inside * grid.voxelSize * grid.voxelSize * grid.voxelSize;
+    // Where shells overlap, their faces inside the part pull the distance to
+    // the nearest triangle down to nothing. There the distance to the nearest
+    // voxel outside (less half a voxel, as the surface lies between) replaces
+    // it: elsewhere it agrees with the triangles' distance within its rounding
+    // (most at concave corners, which lie between voxel centres).
+    const std::vector<float> d2 = outsideDistanceSquared(part.voxels, grid);
+    for (std::size_t i = 0; i < part.voxels.size(); ++i) {
+        if (!part.voxels[i]) continue;
+        const float outside = static_cast<float>((std::sqrt(d2[i]) - 0.5) * grid.voxelSize);
+        if (part.depth[i] < outside - 2.0f * scale) part.depth[i] = outside;
+    }
+    // The closest triangle of the voxels next to the surface, for their normals.
+    part.nearestTriangle.assign(part.voxels.size(), -1);
+    const auto accessor = closest->getConstAccessor();
+    for (std::size_t i = 0; i < part.voxels.size(); ++i) {
+        if (part.voxels[i] == 0 || values[i] < -1.5f) continue;
+        const std::array<std::size_t, 3> c = grid.coordinates(i);
+        part.nearestTriangle[i] = accessor.getValue(
+            openvdb::Coord(static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2])));
     }
 }
 
@@ -156,6 +193,42 @@ void distanceLine(const float* f, int n, float* d, int* v, float* z) {
         const float dq = static_cast<float>(q - v[j]);
         d[q] = dq * dq + f[v[j]];
     }
+}
+
+// Per voxel, the squared distance (voxel units) from its centre to the nearest
+// centre of a voxel outside the part: an exact distance transform, line by
+// line along each axis, the lines shared among worker threads.
+std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid) {
+    const int dims[3] = {grid.gridX, grid.gridY, grid.gridZ};
+    const std::size_t strides[3] = {1, static_cast<std::size_t>(grid.gridX), grid.layerSize()};
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> d2(voxels.size());
+    for (std::size_t i = 0; i < d2.size(); ++i) d2[i] = voxels[i] ? inf : 0.0f;
+    const int longest = std::max({dims[0], dims[1], dims[2]});
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    for (int axis = 0; axis < 3; ++axis) {
+        const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+        auto lines = [&](int w0, int w1) {
+            std::vector<float> line(longest), out(longest), z(longest + 1);
+            std::vector<int> v(longest);
+            for (int iw = w0; iw < w1; ++iw)
+                for (int iu = 0; iu < dims[u]; ++iu) {
+                    const std::size_t base = iu * strides[u] + iw * strides[w];
+                    for (int k = 0; k < dims[axis]; ++k) line[k] = d2[base + k * strides[axis]];
+                    distanceLine(line.data(), dims[axis], out.data(), v.data(), z.data());
+                    for (int k = 0; k < dims[axis]; ++k) d2[base + k * strides[axis]] = out[k];
+                }
+        };
+        std::vector<std::thread> workers;
+        const int band = (dims[w] + threads - 1) / threads;
+        for (int t = 1; t < threads; ++t) {
+            const int w0 = t * band, w1 = std::min(dims[w], w0 + band);
+            if (w0 < w1) workers.emplace_back(lines, w0, w1);
+        }
+        lines(0, std::min(dims[w], band));
+        for (std::thread& worker : workers) worker.join();
+    }
+    return d2;
 }
 
 void votedVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
@@ -199,33 +272,21 @@ void votedVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
                 // An unpaired last crossing (a hole on this ray) adds nothing.
                 for (std::size_t h = 0; h + 1 < ray.size(); h += 2) {
                     const int k0 = std::max(0, static_cast<int>(std::ceil(ray[h])));
-                    const int k1 = std::min(dims[axis] - 1, static_cast<int>(std::floor(ray[h + 1])));
+                    // Half open, so that a centre on a face counts on one side only.
+                    const int k1 = std::min(dims[axis] - 1, static_cast<int>(std::ceil(ray[h + 1])) - 1);
                     const std::size_t base = iu * strides[u] + iw * strides[w];
                     for (int k = k0; k <= k1; ++k) ++votes[base + k * strides[axis]];
                 }
             }
         progress.percent(20 + 20 * axis);
     }
-    for (std::size_t i = 0; i < votes.size(); ++i) part.voxels[i] = votes[i] >= 2;
+    std::size_t inside = 0;
+    for (std::size_t i = 0; i < votes.size(); ++i) inside += part.voxels[i] = votes[i] >= 2;
+    part.partVolume = static_cast<double>(inside) * grid.voxelSize * grid.voxelSize * grid.voxelSize;
 
     // Depth from a distance transform of the mask: distance to the nearest
     // outside voxel centre less half a voxel, as the surface lies between them.
-    const float inf = std::numeric_limits<float>::infinity();
-    std::vector<float> d2(part.voxels.size());
-    for (std::size_t i = 0; i < d2.size(); ++i) d2[i] = part.voxels[i] ? inf : 0.0f;
-    const int longest = std::max({dims[0], dims[1], dims[2]});
-    std::vector<float> line(longest), out(longest), z(longest + 1);
-    std::vector<int> v(longest);
-    for (int axis = 0; axis < 3; ++axis) {
-        const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-        for (int iw = 0; iw < dims[w]; ++iw)
-            for (int iu = 0; iu < dims[u]; ++iu) {
-                const std::size_t base = iu * strides[u] + iw * strides[w];
-                for (int k = 0; k < dims[axis]; ++k) line[k] = d2[base + k * strides[axis]];
-                distanceLine(line.data(), dims[axis], out.data(), v.data(), z.data());
-                for (int k = 0; k < dims[axis]; ++k) d2[base + k * strides[axis]] = out[k];
-            }
-    }
+    const std::vector<float> d2 = outsideDistanceSquared(part.voxels, grid);
     for (std::size_t i = 0; i < d2.size(); ++i)
         if (part.voxels[i]) part.depth[i] = static_cast<float>((std::sqrt(d2[i]) - 0.5) * grid.voxelSize);
 }

@@ -3,6 +3,7 @@
 #define VELIDOR_TOOLS_VELIDOR_VOXELIZE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "grid_plan.h"
@@ -22,8 +23,8 @@ constexpr int kGridMargin = 2;
 // Working memory of a whole run per grid voxel, as measured on the sample
 // housing (about 90 bytes with a 2.3-million-triangle mesh): voxel byte,
 // depth, thickness, the distance field, the library's copy and per-voxel fill
-// arrays, the weld index and the VTK arrays.
-constexpr double kBytesPerGridVoxel = 80.0;
+// arrays, the weld index, the VTK arrays and the closest triangle per voxel.
+constexpr double kBytesPerGridVoxel = 88.0;
 
 // Inputs:
 //   lo, hi        the part's bounding box, mm
@@ -40,7 +41,10 @@ struct VoxelPart {
     GridPlan grid;
     std::vector<unsigned char> voxels;  // kOutsideByte / kSurfaceByte / kInteriorByte, id = x + gridX * (y + gridY * z)
     std::vector<float> depth;           // distance from a part voxel's centre to the surface, mm; 0 outside
+    std::vector<std::int32_t> nearestTriangle;  // per voxel, the closest triangle of part voxels within 1.5 voxels of
+                                                // the surface, -1 elsewhere; empty when inside came from ray votes
     int partVoxelCount = 0;
+    double partVolume = 0.0;            // mm^3, from the signed distance at every voxel centre (ray votes: the voxel count)
     bool votedInside = false;           // inside decided by ray votes (open mesh), not by the distance field
 };
 

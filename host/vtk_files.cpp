@@ -1,16 +1,21 @@
 #include "vtk_files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
+
+#include "zlib_blocks.h"
 
 namespace velidor::host {
 
 namespace {
 
 // Collects the arrays' headers first and their bytes after, as the appended
-// format wants: every block is a 64-bit byte count followed by the raw data.
+// format wants: every array is zlib-compressed in blocks behind a header of
+// their sizes, which keeps the mostly empty per-voxel arrays small.
 class AppendedArrays {
 public:
     template <typename T>
@@ -22,9 +27,8 @@ public:
                       type, name, components, static_cast<unsigned long long>(offset_));
         headers_ += header;
         Block block;
-        block.bytes.resize(data.size() * sizeof(T));
-        if (!data.empty()) std::memcpy(block.bytes.data(), data.data(), block.bytes.size());
-        offset_ += sizeof(std::uint64_t) + block.bytes.size();
+        block.bytes = compressVtkBlocks(reinterpret_cast<const char*>(data.data()), data.size() * sizeof(T), threads());
+        offset_ += block.bytes.size();
         blocks_.push_back(std::move(block));
     }
 
@@ -32,15 +36,12 @@ public:
 
     void writeData(std::ostream& out) const {
         out << "  <AppendedData encoding=\"raw\">\n   _";
-        for (const Block& block : blocks_) {
-            const std::uint64_t size = block.bytes.size();
-            out.write(reinterpret_cast<const char*>(&size), sizeof size);
-            out.write(block.bytes.data(), static_cast<std::streamsize>(block.bytes.size()));
-        }
+        for (const Block& block : blocks_) out.write(block.bytes.data(), static_cast<std::streamsize>(block.bytes.size()));
         out << "\n  </AppendedData>\n";
     }
 
 private:
+    static int threads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
     struct Block {
         std::vector<char> bytes;
     };
@@ -109,7 +110,7 @@ void writeImageData(std::ostream& out, const Results& r) {
     char head[512];
     std::snprintf(head, sizeof head,
                   "<?xml version=\"1.0\"?>\n"
-                  "<VTKFile type=\"ImageData\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\">\n"
+                  "<VTKFile type=\"ImageData\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\" compressor=\"vtkZLibDataCompressor\">\n"
                   "  <ImageData WholeExtent=\"0 %d 0 %d 0 %d\" Origin=\"%.17g %.17g %.17g\" Spacing=\"%.17g %.17g %.17g\">\n"
                   "    <Piece Extent=\"0 %d 0 %d 0 %d\">\n"
                   "      <CellData Scalars=\"thickness\">\n",
@@ -148,7 +149,7 @@ void writePolyData(std::ostream& out, const Results& r) {
         draftHeaders = all.headers().substr(pointHeaders.size() + cellHeaders.size());
     }
     out << "<?xml version=\"1.0\"?>\n"
-           "<VTKFile type=\"PolyData\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\">\n"
+           "<VTKFile type=\"PolyData\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\" compressor=\"vtkZLibDataCompressor\">\n"
            "  <PolyData>\n"
         << "    <Piece NumberOfPoints=\"" << r.mesh.vertexCount() << "\" NumberOfVerts=\"0\" NumberOfLines=\"0\" "
         << "NumberOfStrips=\"0\" NumberOfPolys=\"" << triangles << "\">\n"

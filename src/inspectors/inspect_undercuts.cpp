@@ -43,16 +43,28 @@ struct RowCounters {
     }
 };
 
-// Zeroes the marks of layer z once nothing reads them any more, so that each
-// pass leaves the mark array as it found it.
-inline void clearLayer(const Grid& g, std::uint8_t* marks, std::int64_t z) {
-    if (g.gridXY > 0) std::memset(marks + z * g.gridXY, 0, static_cast<std::size_t>(g.gridXY));
+// Candidate marks of three consecutive layers, layer z in slot z % 3: a
+// decision reads no layer further away than the next or the previous one.
+// Ids and the window size fit 32 bits (the grid has at most 2^31 voxels, and
+// a pass needs two layers or more), and a 32-bit remainder is the cheaper one.
+struct MarkWindow {
+    std::uint8_t* data;
+    std::uint32_t size;  // three layers, at least 1
+    std::uint8_t& operator[](std::int64_t v) const { return data[static_cast<std::uint32_t>(v) % size]; }
+    // The marks of the row starting at voxel v, contiguous to its end.
+    std::uint8_t* row(std::int64_t v) const { return data + static_cast<std::uint32_t>(v) % size; }
+};
+
+// Zeroes the marks of layer z once nothing reads them any more, so that the
+// slot is clean for the layer three further on.
+inline void clearLayer(const Grid& g, const MarkWindow& marks, std::int64_t z) {
+    if (g.gridXY > 0) std::memset(marks.row(z * g.gridXY), 0, static_cast<std::size_t>(g.gridXY));
 }
 
 // The filter decision for candidate v: false (and its mark cleared) when it
 // touches empty space sideways with no candidate beside it, or when its
 // predecessor is material but not a kept candidate.
-inline bool keepCandidate(const Grid& g, std::uint8_t* marks, std::int64_t v, std::int64_t predecessor,
+inline bool keepCandidate(const Grid& g, const MarkWindow& marks, std::int64_t v, std::int64_t predecessor,
                           const std::int64_t (&lateral)[4]) {
     const std::uint8_t* bytes = g.bytes;
     if (bytes[v] >= kLateralTested) {
@@ -122,8 +134,8 @@ inline int lowestBit(std::uint64_t w) {
 #endif
 }
 
-// Calls f(i) for every i in [begin, end) whose mark is nonzero at the time
-// its block of 16 is read, in ascending order. f may clear marks[i] itself.
+// Calls f(i) for every i in [begin, end) whose mark marks[i] is nonzero at the
+// time its block of 16 is read, in ascending order. f may clear marks[i] itself.
 template <typename F>
 inline void forEachMarked(const std::uint8_t* marks, std::int64_t begin, std::int64_t end, F&& f) {
     std::int64_t i = begin;
@@ -144,7 +156,7 @@ inline void forEachMarked(const std::uint8_t* marks, std::int64_t begin, std::in
 // A row is read 64 voxels at a time as a material bit mask: an exit is an empty
 // voxel whose predecessor is material, and the candidates are the material
 // voxels after the row's first exit. Appends the candidates of layer z.
-void scanLayerAlongX(const Grid& g, std::uint8_t* marks, std::int64_t z, RowCounters& rows,
+void scanLayerAlongX(const Grid& g, const MarkWindow& marks, std::int64_t z, RowCounters& rows,
                      std::vector<std::uint32_t>& candidates) {
     for (std::int64_t y = 1; y < g.gridY; ++y) {
         const std::int64_t row = z * g.gridXY + y * g.gridX;
@@ -175,7 +187,7 @@ void scanLayerAlongX(const Grid& g, std::uint8_t* marks, std::int64_t z, RowCoun
 
 // The filter of a layer reads raw marks of the next layer, so the scan runs one
 // layer ahead; the list then receives each layer's kept candidates in order.
-double passAlongX(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>& list) {
+double passAlongX(const Grid& g, const MarkWindow& marks, std::vector<std::uint32_t>& list) {
     RowCounters rows;
     if (g.gridZ < 2 || g.gridY < 2 || g.gridX < 1) return rows.percentage();  // no rows
     const std::int64_t lateral[4] = {-g.gridXY, -g.gridX, g.gridX, g.gridXY};
@@ -198,12 +210,12 @@ double passAlongX(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>
 // exits/inMaterial at rowOf(x, y) (inMaterial holds 0 or 0xFF). Marks the
 // candidates of layer z, whose marks are all 0 before.
 template <typename RowOf>
-void scanLayer(const Grid& g, std::uint8_t* marks, std::int64_t z, std::uint8_t* exits, std::uint8_t* inMaterial,
+void scanLayer(const Grid& g, const MarkWindow& marks, std::int64_t z, std::uint8_t* exits, std::uint8_t* inMaterial,
                RowOf rowOf) {
     for (std::int64_t y = 1; y < g.gridY; ++y) {
         const std::int64_t base = z * g.gridXY + y * g.gridX;
         const std::uint8_t* b = g.bytes + base;
-        std::uint8_t* mark = marks + base;
+        std::uint8_t* mark = marks.row(base);
         std::uint8_t* e = exits + rowOf(0, y);
         std::uint8_t* in = inMaterial + rowOf(0, y);
         const std::int64_t n = g.gridX;
@@ -242,12 +254,28 @@ void scanLayer(const Grid& g, std::uint8_t* marks, std::int64_t z, std::uint8_t*
 // Decides the marked candidates of layer z in (y, x) order; counts the kept
 // ones into kept[keyOf(x, y)].
 template <typename KeyOf>
-void filterLayer(const Grid& g, std::uint8_t* marks, std::int64_t z, std::int64_t predecessor,
+void filterLayer(const Grid& g, const MarkWindow& marks, std::int64_t z, std::int64_t predecessor,
                  const std::int64_t (&lateral)[4], std::uint32_t* kept, KeyOf keyOf) {
     for (std::int64_t y = 1; y < g.gridY; ++y) {
         const std::int64_t base = z * g.gridXY + y * g.gridX;
-        forEachMarked(marks, base + 1, base + g.gridX, [&](std::int64_t v) {
-            if (keepCandidate(g, marks, v, predecessor, lateral)) ++kept[keyOf(v - base, y)];
+        forEachMarked(marks.row(base), 1, g.gridX, [&](std::int64_t x) {
+            if (keepCandidate(g, marks, base + x, predecessor, lateral)) ++kept[keyOf(x, y)];
+        });
+    }
+}
+
+// filterLayer that also appends the kept voxels to keptIds, in id order.
+template <typename KeyOf>
+void filterLayerGathering(const Grid& g, const MarkWindow& marks, std::int64_t z, std::int64_t predecessor,
+                          const std::int64_t (&lateral)[4], std::uint32_t* kept, KeyOf keyOf,
+                          std::vector<std::uint32_t>& keptIds) {
+    for (std::int64_t y = 1; y < g.gridY; ++y) {
+        const std::int64_t base = z * g.gridXY + y * g.gridX;
+        forEachMarked(marks.row(base), 1, g.gridX, [&](std::int64_t x) {
+            if (keepCandidate(g, marks, base + x, predecessor, lateral)) {
+                ++kept[keyOf(x, y)];
+                keptIds.push_back(static_cast<std::uint32_t>(base + x));
+            }
         });
     }
 }
@@ -265,18 +293,18 @@ std::uint32_t startOffsets(std::vector<std::uint32_t>& counts) {
 
 // Writes the kept (still marked) voxels of layer z to out[offset[keyOf(x, y)]++].
 template <typename KeyOf>
-void scatterLayer(const Grid& g, const std::uint8_t* marks, std::int64_t z, std::uint32_t* offsets,
+void scatterLayer(const Grid& g, const MarkWindow& marks, std::int64_t z, std::uint32_t* offsets,
                   std::uint32_t* out, KeyOf keyOf) {
     for (std::int64_t y = 1; y < g.gridY; ++y) {
         const std::int64_t base = z * g.gridXY + y * g.gridX;
-        forEachMarked(marks, base + 1, base + g.gridX, [&](std::int64_t v) {
-            out[offsets[keyOf(v - base, y)]++] = static_cast<std::uint32_t>(v);
+        forEachMarked(marks.row(base), 1, g.gridX, [&](std::int64_t x) {
+            out[offsets[keyOf(x, y)]++] = static_cast<std::uint32_t>(base + x);
         });
     }
 }
 
 // Axis 1: rows run along y; the list goes layer by layer, x-major inside one.
-double passAlongY(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>& list) {
+double passAlongY(const Grid& g, const MarkWindow& marks, std::vector<std::uint32_t>& list) {
     RowCounters rows;
     if (g.gridZ < 2 || g.gridY < 2 || g.gridX < 2) return rows.percentage();
     const std::size_t width = static_cast<std::size_t>(g.gridX);
@@ -309,7 +337,9 @@ double passAlongY(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>
 }
 
 // Axis 2: rows run along z, one per column (x, y); the list is column-major.
-double passAlongZ(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>& list) {
+// The kept voxels are gathered in id order, so within a column by z, and
+// then placed column by column.
+double passAlongZ(const Grid& g, const MarkWindow& marks, std::vector<std::uint32_t>& list) {
     RowCounters rows;
     if (g.gridZ < 2 || g.gridY < 2 || g.gridX < 2) return rows.percentage();
     const std::size_t columns = static_cast<std::size_t>(g.gridXY);
@@ -320,20 +350,51 @@ double passAlongZ(const Grid& g, std::uint8_t* marks, std::vector<std::uint32_t>
     auto keyOf = rowOf;
     const std::int64_t lateral[4] = {-g.gridX, -1, 1, g.gridX};
 
+    std::vector<std::uint32_t>& keptIds = list;  // in id order until placed
+    std::vector<std::uint32_t> placed;
     for (std::int64_t z = 1; z < g.gridZ; ++z) {
+        if (z >= 3) clearLayer(g, marks, z - 3);  // the slot layer z takes
         scanLayer(g, marks, z, exits.data(), inMaterial.data(), rowOf);
-        filterLayer(g, marks, z, -g.gridXY, lateral, kept.data(), keyOf);
+        filterLayerGathering(g, marks, z, -g.gridXY, lateral, kept.data(), keyOf, keptIds);
     }
+    for (std::int64_t z = g.gridZ - 3 < 0 ? 0 : g.gridZ - 3; z < g.gridZ; ++z) clearLayer(g, marks, z);
     for (std::int64_t y = 1; y < g.gridY; ++y) {
         for (std::int64_t x = 1; x < g.gridX; ++x) rows.add(exits[static_cast<std::size_t>(rowOf(x, y))]);
     }
     const std::uint32_t total = startOffsets(kept);
-    list.resize(total);
-    for (std::int64_t z = 1; z < g.gridZ; ++z) {
-        scatterLayer(g, marks, z, kept.data(), list.data(), keyOf);
-        clearLayer(g, marks, z);
+    placed.resize(total);
+    std::int64_t layerStart = 0;
+    for (std::uint32_t v : keptIds) {
+        while (static_cast<std::int64_t>(v) >= layerStart + g.gridXY) layerStart += g.gridXY;
+        placed[kept[static_cast<std::size_t>(static_cast<std::int64_t>(v) - layerStart)]++] = v;
     }
+    list.swap(placed);
     return rows.percentage();
+}
+
+// Material voxels of the grid: no list can hold more.
+std::size_t materialCount(const Grid& g) {
+    const std::int64_t count = g.voxelCount;
+    std::size_t n = 0;
+    std::int64_t i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i floor = _mm_set1_epi8(static_cast<char>(kMaterial));
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= count) {
+        // Byte counters take at most 255 blocks before they are summed.
+        const std::int64_t end = count - i > 255 * 16 ? i + 255 * 16 : count;
+        __m128i counts = zero;
+        for (; i + 16 <= end; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g.bytes + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(_mm_max_epu8(v, floor), v));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        n += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+             static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; i < count; ++i) n += g.bytes[i] >= kMaterial;
+    return n;
 }
 
 }  // namespace
@@ -344,14 +405,26 @@ void inspectUndercuts(VelidorInteractiveSolver::MouldingInspectors& m) {
         m.undercutVoxels[a].clear();
         m.undercutPercentages[a] = 0.0;
     }
-    // One mark array serves the three passes: each leaves it all zero.
-    std::vector<std::uint8_t> marks(m.voxels.size());
-    using Pass = double (*)(const Grid&, std::uint8_t*, std::vector<std::uint32_t>&);
+    // One three-layer mark window serves the three passes: each leaves it all zero.
+    const bool twoLayers = g.gridZ >= 2 && g.gridXY > 0;
+    const std::uint32_t windowSize = twoLayers ? 3 * static_cast<std::uint32_t>(g.gridXY) : 1;
+    std::vector<std::uint8_t> window(windowSize);
+    const MarkWindow marks{window.data(), windowSize};
+    using Pass = double (*)(const Grid&, const MarkWindow&, std::vector<std::uint32_t>&);
     const Pass passes[3] = {passAlongX, passAlongY, passAlongZ};
+    // Lists that grow by doubling would copy themselves and touch twice their
+    // memory; once reserved, they keep their room for the next call.
+    std::size_t bound = 0;
+    bool counted = false;
     for (int a = 0; a < 3; ++a) {
         std::vector<std::uint32_t>& list = m.undercutVoxels[a];
         try {
-            m.undercutPercentages[a] = passes[a](g, marks.data(), list);
+            if (list.capacity() == 0) {
+                if (!counted) bound = materialCount(g);
+                counted = true;
+                list.reserve(bound);
+            }
+            m.undercutPercentages[a] = passes[a](g, marks, list);
         } catch (...) {
             list.clear();  // unfiltered candidates are no result
             throw;

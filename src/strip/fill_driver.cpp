@@ -50,7 +50,6 @@ void runBuild(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) 
     while (!s.front.empty()) {
         const FrontNode node = s.front.pop();
         const std::int32_t id = node.voxelId;
-        if (!s.front.empty()) prefetchExpansion(s, s.front.idAt(0));  // the likely next one
         s.remainingTime = s.remainingTime - step;
         const VoxelFill& v = s.voxelFill[static_cast<std::size_t>(id)];
         if (v.fillDistance > frontDistance) frontDistance = v.fillDistance;

@@ -69,8 +69,8 @@ struct BlockScan {
     int count = 0;
     int reached = 0;
 
+    // The caller counts the reached voxels.
     inline void visitReached(const VoxelFill& q, float r) noexcept {
-        ++reached;
         sum = sum + q.flowResistance;
         const float t = r * f + q.fillCost;
         if (t < best) {  // strictly: the first in scan order wins a tie
@@ -85,10 +85,12 @@ constexpr std::uint64_t kTenBits = 0x3FFu;
 constexpr std::uint64_t kReachedBits = 0x155u;  // after a shift by one
 
 // Block entirely inside the grid: the ten flag bits of a row from one word (the
-// flag array has spare bytes past its end for the last rows).
+// flag array has spare bytes past its end for the last rows), its records from
+// one or two runs.
 inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
     const std::uint8_t* flags = s.voxelFlags.data();
-    const VoxelFill* fill = s.voxelFill.data();
+    const FillRuns& fill = s.voxelFill;
+    const VoxelFill* pool = fill.pool();
     for (int row = 0; row < 25; ++row) {
         const std::int64_t start = id + s.rowOffset[row];
         std::uint64_t word;
@@ -96,18 +98,25 @@ inline void scanInterior(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
         word = (word >> (2 * (start & 3))) & kTenBits;
         scan.count += kPartCounts.count[word];
         std::uint64_t reachedBits = (word >> 1) & kReachedBits;
-        while (reachedBits != 0) {
-            const int dx = lowestBit(reachedBits) >> 1;
+        if (reachedBits == 0) continue;
+        scan.reached += kPartCounts.count[reachedBits];  // the reached bits sit where part bits would
+        const std::size_t first = static_cast<std::size_t>(start);
+        // A reached voxel's run is stored, so the row's records start inside the
+        // pool even when the row's first voxel lies in the zero run.
+        const VoxelFill* records = pool + (fill.baseOfSpan(first, first + 4) + first);
+        const float* steps = kBlockSteps.step[row];
+        do {
+            const unsigned dx = static_cast<unsigned>(lowestBit(reachedBits)) >> 1;
             reachedBits &= reachedBits - 1;
-            scan.visitReached(fill[start + dx], kBlockSteps.step[row][dx]);
-        }
+            scan.visitReached(records[dx], steps[dx]);
+        } while (reachedBits != 0);
     }
 }
 
 // Block touching a grid face: ids outside the grid are non-part voxels; ids that
 // wrap into the next row or layer inside the grid are read as they are.
 inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
-    const VoxelFill* fill = s.voxelFill.data();
+    const FillRuns& fill = s.voxelFill;
     const std::int64_t n = s.grid.voxelCount;
     for (int row = 0; row < 25; ++row) {
         const std::int64_t start = id + s.rowOffset[row];
@@ -117,7 +126,9 @@ inline void scanNearFace(const VoxelMeshStrip& s, std::int64_t id, BlockScan& sc
             const unsigned b = s.flagsOf(q);
             if ((b & kPartFlag) == 0) continue;
             ++scan.count;
-            if (b & kReachedFlag) scan.visitReached(fill[q], kBlockSteps.step[row][dx]);
+            if ((b & kReachedFlag) == 0) continue;
+            ++scan.reached;
+            scan.visitReached(fill[static_cast<std::size_t>(q)], kBlockSteps.step[row][dx]);
         }
     }
 }
@@ -126,12 +137,18 @@ inline bool inside(std::int64_t id, std::int64_t reach, std::int64_t voxelCount)
     return id >= reach && id < voxelCount - reach;
 }
 
+// The factor of frozenSkin that does not depend on the time (temperature above
+// the mould's).
+double skinFactor(const MeshToStrip& strip, double temperature) noexcept {
+    const double theta = (temperature - strip.mouldTemperature) / (strip.meltTemperature - strip.mouldTemperature);
+    return inverseErf(theta) * 2.0;
+}
+
 }  // namespace
 
 double frozenSkin(const MeshToStrip& strip, double temperature, double time) noexcept {
     if (!(temperature > strip.mouldTemperature)) return 0.0;
-    const double theta = (temperature - strip.mouldTemperature) / (strip.meltTemperature - strip.mouldTemperature);
-    return inverseErf(theta) * 2.0 * std::sqrt(time * strip.diffusivity);
+    return skinFactor(strip, temperature) * std::sqrt(time * strip.diffusivity);
 }
 
 float ownResistance(double referenceLength, double openChannel) noexcept {
@@ -141,11 +158,19 @@ float ownResistance(double referenceLength, double openChannel) noexcept {
     return static_cast<float>(q);
 }
 
-void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept {
+namespace {
+
+// evaluateVoxel, giving the new fillCost.
+float evaluate(VoxelMeshStrip& s, std::int32_t id) noexcept {
     const double h = s.thickness[id];
-    // The skin changes only when the clock runs down, once per voxel taken.
+    // The skin changes only when the clock runs down, once per voxel taken;
+    // its material factor only with the thermal constants.
+    if (!s.skinKnown) {
+        s.skinOpen = s.freezeOffTemperature > s.mouldTemperature;
+        if (s.skinOpen) s.skinFactor = skinFactor(s, s.freezeOffTemperature);
+    }
     if (!s.skinKnown || !(s.skinTime == s.remainingTime)) {
-        s.skin = frozenSkin(s, s.freezeOffTemperature, s.remainingTime);
+        s.skin = s.skinOpen ? s.skinFactor * std::sqrt(s.remainingTime * s.diffusivity) : 0.0;
         s.skinTime = s.remainingTime;
         s.skinKnown = true;
     }
@@ -178,46 +203,41 @@ void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept {
         v.fillDistance = scan.bestDistance;
     }
     s.addFlags(id, kReachedFlag);
+    return v.fillCost;
 }
 
+}  // namespace
+
+void evaluateVoxel(VoxelMeshStrip& s, std::int32_t id) noexcept { evaluate(s, id); }
+
 void expandFrom(VoxelMeshStrip& s, std::int32_t id) {
-    const bool interior = inside(id, s.neighbourOffset.reach, s.grid.voxelCount);
+    if (inside(id, s.neighbourOffset.reach, s.grid.voxelCount)) {
+        // The flags of a 3-voxel row from one word (spare bytes past the end).
+        // Evaluating a voxel sets only its own reached bit, so the word read
+        // before stays right for the rest of the row.
+        const std::uint8_t* flags = s.voxelFlags.data();
+        for (int row = 0; row < 9; ++row) {
+            const std::int64_t start = id + s.neighbourOffset[3 * row];
+            std::uint64_t word;
+            std::memcpy(&word, flags + (start >> 2), sizeof word);
+            word >>= 2 * (start & 3);
+            std::uint64_t open = word & ~(word >> 1) & 0x15u;  // part, not reached
+            while (open != 0) {
+                const std::int32_t qid = static_cast<std::int32_t>(start + (lowestBit(open) >> 1));
+                open &= open - 1;
+                s.front.push(FrontNode{evaluate(s, qid), qid});
+            }
+        }
+        return;
+    }
     const std::int64_t n = s.grid.voxelCount;
     for (int k = 0; k < 27; ++k) {
         const std::int64_t q = id + s.neighbourOffset[k];
-        if (!interior && (q < 0 || q >= n)) continue;
+        if (q < 0 || q >= n) continue;
         if (s.flagsOf(q) != kPartFlag) continue;  // non-part or reached
         const std::int32_t qid = static_cast<std::int32_t>(q);
-        evaluateVoxel(s, qid);
-        s.front.push(FrontNode{s.voxelFill[static_cast<std::size_t>(q)].fillCost, qid});
+        s.front.push(FrontNode{evaluate(s, qid), qid});
     }
-}
-
-void prefetchExpansion(const VoxelMeshStrip& s, std::int32_t id) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-    if (!inside(id, s.rowOffset.reach, s.grid.voxelCount)) return;
-    const VoxelFill* fill = s.voxelFill.data();
-    const std::uint8_t* flags = s.voxelFlags.data();
-    for (int row = 0; row < 25; ++row) {
-        const VoxelFill* start = fill + (id + s.rowOffset[row]);
-        __builtin_prefetch(start);
-        __builtin_prefetch(start + 4);
-        __builtin_prefetch(flags + ((id + s.rowOffset[row]) >> 2));
-    }
-    const float* thickness = s.thickness;
-    for (int k = 0; k < 27; k += 3) __builtin_prefetch(thickness + (id + s.neighbourOffset[k]));
-    // The neighbours' blocks reach one row further out: the ring of flag rows.
-    const std::int64_t gx = s.grid.gridX, gxy = s.grid.gridXY;
-    const std::int64_t reach3 = 3 + 3 * gx + 3 * gxy;
-    if (id < reach3 || id >= s.grid.voxelCount - reach3) return;
-    for (int dz = -3; dz <= 3; ++dz)
-        for (int dy = -3; dy <= 3; ++dy)
-            if (dz == -3 || dz == 3 || dy == -3 || dy == 3)
-                __builtin_prefetch(flags + ((id - 3 + dy * gx + dz * gxy) >> 2));
-#else
-    (void)s;
-    (void)id;
-#endif
 }
 
 }  // namespace velidor

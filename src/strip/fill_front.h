@@ -31,11 +31,6 @@ void evaluateVoxel(VoxelMeshStrip& strip, std::int32_t id) noexcept;
 // voxel of its 3x3x3 block, in scan order (dz, then dy, then dx).
 void expandFrom(VoxelMeshStrip& strip, std::int32_t id);
 
-// Input: a voxel id likely to be taken off the front soon. Asks the cache for
-// the fill values and thicknesses its expansion will read; ids near the grid
-// faces are left alone.
-void prefetchExpansion(const VoxelMeshStrip& strip, std::int32_t id) noexcept;
-
 }  // namespace velidor
 
 #endif  // VELIDOR_STRIP_FILL_FRONT_H

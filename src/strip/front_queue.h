@@ -54,8 +54,13 @@ public:
         id[i] = node.voxelId;
     }
 
-    // Removes and returns the root (the queue must not be empty): the last node
-    // moves to the root and sinks while a child is strictly cheaper.
+    // Removes and returns the root (the queue must not be empty), leaving the
+    // heap as if the last node had moved to the root and sunk while a child
+    // was strictly cheaper. Done bottom-up: the hole goes down the path of
+    // cheaper children (the left one on a tie) to a leaf without comparing
+    // the moved node, which then rises while it is no dearer than the parent.
+    // The path is sorted, so it stops where sinking would have: above the
+    // first path node that is not cheaper (costs are never NaN).
     FrontNode pop() noexcept {
         float* cost = costs_.get();
         std::int32_t* id = ids_.get();
@@ -68,8 +73,8 @@ public:
         std::size_t c = 1;
         while (c < count) {
 #if defined(__GNUC__) || defined(__clang__)
-            // The sift is a chain of dependent loads: ask for the line of the
-            // great-grandchildren (eight adjacent slots) three levels early.
+            // The descent is a chain of dependent loads: ask for the line of
+            // the great-grandchildren (eight adjacent slots) three levels early.
             const std::size_t ahead = 8 * c + 7;
             if (ahead < count) {
                 __builtin_prefetch(cost + ahead);
@@ -79,11 +84,17 @@ public:
             // Both tests without a branch; slot `count` (the old last) is still allocated.
             const bool right = (c + 1 < count) & (cost[c] > cost[c + 1]);
             c += right;
-            if (!(cost[c] < lastCost)) break;
             cost[i] = cost[c];
             id[i] = id[c];
             i = c;
             c = 2 * c + 1;
+        }
+        while (i > 0) {
+            const std::size_t p = (i - 1) / 2;
+            if (!(lastCost <= cost[p])) break;
+            cost[i] = cost[p];
+            id[i] = id[p];
+            i = p;
         }
         cost[i] = lastCost;
         id[i] = lastId;

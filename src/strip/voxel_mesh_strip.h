@@ -6,19 +6,12 @@
 #include <cstdint>
 
 #include "geometry/voxel_grid.h"
+#include "strip/fill_runs.h"
 #include "strip/mesh_to_strip.h"
 #include "strip/projection_mask.h"
 #include "strip/zeroed_array.h"
 
 namespace velidor {
-
-// The three fill values of one voxel, kept together because the 5x5x5 scan
-// reads them together; all 0 until the front reaches the voxel.
-struct VoxelFill {
-    float fillDistance;    // path length from the gate in voxel edges; reached when > 0.9
-    float fillCost;        // the front's priority key
-    float flowResistance;  // smoothed local resistance
-};
 
 // Two bits per voxel in VoxelMeshStrip::voxelFlags, four voxels to a byte
 // (voxel i at bits 2 (i % 4) and up): dense enough that the flags of a whole
@@ -55,7 +48,7 @@ public:
     const float* thickness = nullptr;       // borrowed; read only while BuildStrip runs
     double voxelSize = 0.0;
     int partVoxelCount = 0;
-    velidor::ZeroedArray<velidor::VoxelFill> voxelFill;
+    velidor::FillRuns voxelFill;
     velidor::ZeroedArray<std::int32_t> fillOrder;
     velidor::ProjectionMask projectionMask;
 
@@ -76,6 +69,8 @@ public:
     double skinTime = 0.0;                  // remainingTime of the last skin computed
     double skin = 0.0;                      // the frozen skin at skinTime
     bool skinKnown = false;                 // cleared whenever the thermal constants change
+    bool skinOpen = false;                  // freeze-off above the mould temperature: a skin forms
+    double skinFactor = 0.0;                // the skin's time-free factor when skinOpen
 };
 
 namespace velidor {

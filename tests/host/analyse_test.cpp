@@ -51,21 +51,46 @@ TEST(AnalysePart, PlateWithRibGetsTheMedianAsNominalAndConsistentFigures) {
     EXPECT_TRUE(otherWarnings(r).empty()) << otherWarnings(r).front();
 }
 
-TEST(AnalysePart, GatesSnapToThePartAndStrayGatesAreReported) {
+TEST(AnalysePart, GatesSnapToThePartAndRepeatedOnesCountOnce) {
     const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 2};
-    const Results r = run(boxMesh(lo, hi), 0.25, {{5.0, 5.0, 2.2}, {50.0, 50.0, 50.0}});
+    const Results r = run(boxMesh(lo, hi), 0.25, {{5.1, 5.1, 2.2}, {5.1, 5.1, 2.2}, {5.2, 5.2, 2.1}});
     ASSERT_EQ(r.gateVoxels.size(), 1u);
+    EXPECT_FALSE(r.gateChosenBySolver);
     const auto& gate = r.gateVoxels[0];
     const GridPlan& g = r.part.grid;
     EXPECT_NE(r.part.voxels[gate[0] + g.gridX * (gate[1] + static_cast<std::size_t>(g.gridY) * gate[2])], kOutsideByte);
     EXPECT_NEAR(g.origin[2] + (gate[2] + 0.5) * g.voxelSize, 1.875, 1e-9);  // top layer under the point
-    const std::vector<std::string> warnings = otherWarnings(r);
-    ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_NE(warnings[0].find("gate at 50,50,50 mm is not on the part"), std::string::npos) << warnings[0];
+    EXPECT_TRUE(otherWarnings(r).empty());
     if (!r.fillBuilt) GTEST_SKIP() << "the fill solver returns no result yet";
     EXPECT_EQ(r.fillOrder.size(), static_cast<std::size_t>(r.part.partVoxelCount));
     EXPECT_EQ(r.fillOrder.front(), gate[0] + g.gridX * (gate[1] + static_cast<unsigned>(g.gridY) * gate[2]));
     EXPECT_FALSE(r.segments.empty());
+}
+
+TEST(AnalysePart, GateOffThePartIsRefusedWithTheNearestPoint) {
+    const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 2};
+    try {
+        run(boxMesh(lo, hi), 0.25, {{5.0, 5.0, 2.2}, {5.0, 5.0, 3.0}});
+        FAIL() << "a gate 1 mm above the part was taken";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("gate at 5,5,3 mm is not on the part: the nearest point of the part is "
+                                             "(5.000, 5.000, 2.000) mm, 1 mm away"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(AnalysePart, WithoutAGateTheSolversFirstVoxelIsTheGate) {
+    const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 2};
+    const Results r = run(boxMesh(lo, hi), 0.25);
+    if (!r.fillBuilt) GTEST_SKIP() << "the fill solver returns no result yet";
+    ASSERT_EQ(r.gateVoxels.size(), 1u);
+    EXPECT_TRUE(r.gateChosenBySolver);
+    const GridPlan& g = r.part.grid;
+    const auto& gate = r.gateVoxels[0];
+    EXPECT_EQ(r.fillOrder.front(), g.id(gate[0], gate[1], gate[2]));
+    ASSERT_EQ(r.bodies.size(), 1u);
+    EXPECT_EQ(r.bodies[0].voxelsReached, r.part.partVoxelCount);
 }
 
 // A cup open at the top (12 x 12 x 10 mm, walls and floor 2 mm) and the same
@@ -93,20 +118,38 @@ TEST(AnalysePart, CupLipIsTheUndercutAlongThePull) {
     EXPECT_GT(lip.undercutPercent[2], plain.undercutPercent[2]);
 }
 
-// Two blocks 0.25 mm apart: a slot of about one voxel, below the knife-edge
-// threshold of two voxels.
-TEST(AnalysePart, SlotNarrowerThanTwoVoxelsIsAKnifeEdge) {
-    CellShape shape(41, 20, 20, 0.25);
-    shape.box(0, 0, 0, 41, 20, 4).box(0, 0, 4, 20, 20, 20).box(21, 0, 4, 41, 20, 20);
-    const Results r = run(shape.mesh(), 0.2);
-    if (r.knifeEdges.ids.empty()) GTEST_SKIP() << "the knife-edge inspection reports nothing yet";
+// Two blocks 0.5 mm apart on a common base: the slot's walls are knife edges
+// with a gap of 0.5 mm, found to within half a probe step; the floor of the
+// slot, whose probes run out of the open top, and the outer faces are not.
+TEST(AnalysePart, SlotWallsAreKnifeEdgesWithTheSlotsWidth) {
+    CellShape shape(42, 20, 20, 0.25);
+    shape.box(0, 0, 0, 42, 20, 4).box(0, 0, 4, 20, 20, 20).box(22, 0, 4, 42, 20, 20);
+    ScratchDir dir;
+    writeBinaryStl(dir.file("part.stl"), shape.mesh());
+    Options options;
+    options.input = dir.file("part.stl");
+    options.voxelSize = 0.1;
+    options.knifeMm = 0.75;
+    Progress progress(true);
+    const Results r = analysePart(options, progress);
+    EXPECT_EQ(r.knifeThreshold, 0.75);
+    EXPECT_FALSE(r.knifeDefaultThreshold);
+    ASSERT_FALSE(r.knifeEdges.ids.empty());
     const GridPlan& g = r.part.grid;
+    std::size_t walls = 0;
     for (std::size_t k = 0; k < r.knifeEdges.ids.size(); ++k) {
         double p[3];
         voxelCentre(g, r.knifeEdges.ids[k], p);
-        EXPECT_NEAR(p[0], 5.125, 3 * g.voxelSize) << "knife edge away from the slot";
-        EXPECT_LE(r.knifeWidths[k], r.knifeThreshold + 1e-9);
+        EXPECT_NEAR(p[0], 5.25, 0.25 + g.voxelSize) << "knife edge away from the slot";
+        EXPECT_GT(p[2], 1.0 - g.voxelSize) << "knife edge below the slot's floor";
+        EXPECT_LE(r.knifeWidths[k], r.knifeThreshold);
+        if (std::fabs(std::fabs(p[0] - 5.25) - 0.25 - 0.5 * g.voxelSize) < 1e-9) {
+            ++walls;
+            EXPECT_NEAR(r.knifeWidths[k], 0.5, 0.5 * r.knifeStepLength + 1e-6);
+        }
     }
+    // Both walls, 5 mm wide and 4 mm high, are found voxel by voxel.
+    EXPECT_GE(walls, static_cast<std::size_t>(2 * 50 * 40 * 0.9));
 }
 
 TEST(AnalysePart, PartThatEnclosesNothingIsRefused) {

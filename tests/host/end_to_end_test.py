@@ -8,9 +8,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
-PROGRAM = sys.argv[1]
-failures = []
-
+from checks import PROGRAM, check, finish  # noqa: E402
 
 FREEZE_OFF_LINE = "Freez off temperature: "
 
@@ -25,10 +23,6 @@ def run(*args):
     return result.returncode, report, result.stderr
 
 
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
 
 
 with tempfile.TemporaryDirectory() as tmp:
@@ -119,7 +113,7 @@ with tempfile.TemporaryDirectory() as tmp:
     check(len(fill["gates"]) == 1 and abs(fill["gates"][0][2] - 2.875) < 1e-9, "plate: gate %s" % fill["gates"])
     if fill["built"]:
         check(fill["voxelsReached"] == grid["partVoxels"] and fill["segments"] > 0, "plate: fill reached %s" % fill)
-        check(run.freeze_off_lines >= 1, "plate: the library printed no freeze-off line")
+        check(run.freeze_off_lines == 0, "plate: the library's freeze-off line reached standard output")
     else:
         print("note: the fill solver returns no result yet; fill figures not checked")
     check(set(report["seconds"]) >= {"reading", "voxelizing", "wall thickness", "inspections", "fill", "weld lines"},
@@ -135,4 +129,4 @@ with tempfile.TemporaryDirectory() as tmp:
     status, out, err = run("--quiet", "--voxel", "0.5")
     check(status == 0 and out.startswith("Part: built-in sample housing"), "built-in part: status %d" % status)
 
-sys.exit(1 if failures else 0)
+finish()

@@ -25,3 +25,71 @@ def write_stl(path, triangles):
 def plate_with_rib():
     """A 20 x 20 x 3 mm plate with a rib 1 mm thick, 6 mm high, along y at x = 10 mm: two closed shells."""
     return box((0, 0, 0), (20, 20, 3)) + box((9.5, 0, 2.5), (10.5, 20, 9))
+
+
+def lattice_solid(lines, filled, split=1):
+    """The closed outward surface of the filled cells of a lattice.
+
+    lines: three ascending lists of plane positions (mm) along x, y and z; cell (i, j, k) spans
+    lines[0][i..i+1] x lines[1][j..j+1] x lines[2][k..k+1]. filled(i, j, k) says which cells are solid.
+    Each boundary face is cut into split x split squares of two triangles, so the same surface can be
+    written coarsely (split 1) or finely; neighbouring faces share their edge points."""
+    counts = [len(l) - 1 for l in lines]
+
+    def solid(c):
+        return all(0 <= c[a] < counts[a] for a in range(3)) and filled(*c)
+
+    triangles = []
+    for i in range(counts[0]):
+        for j in range(counts[1]):
+            for k in range(counts[2]):
+                cell = (i, j, k)
+                if not solid(cell):
+                    continue
+                for axis in range(3):
+                    for side in (0, 1):
+                        n = list(cell)
+                        n[axis] += 1 if side else -1
+                        if solid(n):
+                            continue
+                        u, v = (axis + 1) % 3, (axis + 2) % 3
+                        plane = lines[axis][cell[axis] + side]
+                        u0, u1 = lines[u][cell[u]], lines[u][cell[u] + 1]
+                        v0, v1 = lines[v][cell[v]], lines[v][cell[v] + 1]
+
+                        def point(a, b):
+                            p = [0.0, 0.0, 0.0]
+                            p[axis] = plane
+                            p[u] = u0 + (u1 - u0) * a / split
+                            p[v] = v0 + (v1 - v0) * b / split
+                            return tuple(p)
+
+                        for a in range(split):
+                            for b in range(split):
+                                q = [point(a, b), point(a + 1, b), point(a + 1, b + 1), point(a, b + 1)]
+                                if not side:
+                                    q.reverse()
+                                triangles += [(q[0], q[1], q[2]), (q[0], q[2], q[3])]
+    return triangles
+
+
+def plate_with_hole():
+    """A 40 x 20 x 2 mm plate with a 6 x 6 mm square hole through it centred at (20, 10)."""
+    return lattice_solid([[0, 17, 23, 40], [0, 7, 13, 20], [0, 2]], lambda i, j, k: not (i == 1 and j == 1))
+
+
+def slotted_block(split=1):
+    """A 10 x 8 x 6 mm block with a slot 0.5 mm wide and 4 mm deep from its top, across y at x 4.75 to 5.25."""
+    return lattice_solid([[0, 4.75, 5.25, 10], [0, 8], [0, 2, 6]], lambda i, j, k: not (i == 1 and k == 1), split)
+
+
+def disk(radius, height, sides=64):
+    """A convex prism on a regular polygon of `sides` corners around the z axis, from z 0 to height."""
+    import math
+    ring = [(radius * math.cos(2 * math.pi * k / sides), radius * math.sin(2 * math.pi * k / sides)) for k in range(sides)]
+    triangles = []
+    for k in range(sides):
+        (x0, y0), (x1, y1) = ring[k], ring[(k + 1) % sides]
+        triangles += [((0, 0, 0), (x1, y1, 0), (x0, y0, 0)), ((0, 0, height), (x0, y0, height), (x1, y1, height)),
+                      ((x0, y0, 0), (x1, y1, 0), (x1, y1, height)), ((x0, y0, 0), (x1, y1, height), (x0, y0, height))]
+    return triangles

@@ -10,14 +10,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
-PROGRAM = sys.argv[1]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
+from checks import PROGRAM, check, finish  # noqa: E402
 
 
 def velidor(*args):
@@ -99,7 +92,11 @@ with tempfile.TemporaryDirectory() as tmp:
     fixtures.write_stl(path("cup.stl"), cup)
     traps = report(tmp, path("cup.stl"), "--voxel", "0.25", "--gate", "10,10,0")["estimates"]["airTraps"]
     check(len(traps) > 0, "cup: air traps found")
-    check(all(t["position"][2] > 13 for t in traps), "cup: every air trap at the rim, got %s" % [t["position"] for t in traps])
+    # The front closes last at the rim; the base's outer corners are dead ends it passes on the way.
+    check(all(t["position"][2] > 13 for t in traps if t["fillShare"] > 0.9) and traps[0]["position"][2] > 13,
+          "cup: the last air traps at the rim, got %s" % [t["position"] for t in traps])
+    check(all(t["position"][2] > 13 or t["position"][2] < 2 for t in traps),
+          "cup: air traps only at the rim and the base's corners, got %s" % [t["position"] for t in traps])
 
     # A rib thicker than its wall risks a sink mark at its root; a thin rib does not.
     fixtures.write_stl(path("thick_rib.stl"), fixtures.box((0, 0, 0), (20, 10, 2)) + fixtures.box((8.8, 0, 1.9), (11.2, 10, 7)))
@@ -110,5 +107,4 @@ with tempfile.TemporaryDirectory() as tmp:
           "thick rib: flagged at its root, got %s" % thick)
     check(thin == [], "thin rib: no sink risk, got %s" % thin)
 
-print("%d passed, %d failed" % (0 if failures else 1, len(failures)))
-sys.exit(1 if failures else 0)
+finish()

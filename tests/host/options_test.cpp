@@ -16,7 +16,7 @@ TEST(Options, ReadsTheDocumentedCommand) {
     Options o;
     ASSERT_TRUE(parse({"analyse", "part.stl", "--voxel", "0.25", "--material", "ABS", "--gate", "12.5,40,0", "--gate",
                        "-1,2e1,3.5", "--pull", "y", "--time", "2.5", "--json", "r.json", "--out", "results/", "--inch",
-                       "--quiet", "--all-axes", "--threads", "3"},
+                       "--quiet", "--all-axes", "--threads", "3", "--knife", "0.8"},
                       o));
     EXPECT_EQ(o.input, "part.stl");
     EXPECT_EQ(o.voxelSize, 0.25);
@@ -33,6 +33,7 @@ TEST(Options, ReadsTheDocumentedCommand) {
     EXPECT_TRUE(o.quiet);
     EXPECT_TRUE(o.allAxes);
     EXPECT_EQ(o.threads, 3);
+    EXPECT_EQ(o.knifeMm, 0.8);
 }
 
 TEST(Options, NoFileMeansTheBuiltInPartAndHelpIsNotAnError) {
@@ -40,6 +41,7 @@ TEST(Options, NoFileMeansTheBuiltInPartAndHelpIsNotAnError) {
     ASSERT_TRUE(parse({"analyse"}, o));
     EXPECT_TRUE(o.input.empty());
     EXPECT_EQ(o.pullAxis, 2);
+    EXPECT_EQ(o.knifeMm, 0.0);  // the default threshold
     EXPECT_FALSE(parse({"--help"}, o));
     EXPECT_FALSE(parse({"analyse", "part.stl", "-h"}, o));
     // The command word is optional; options may come before the file; last value counts.
@@ -52,7 +54,7 @@ TEST(Options, NoFileMeansTheBuiltInPartAndHelpIsNotAnError) {
 TEST(Options, HelpListsEveryOption) {
     const std::string help = usageText();
     for (const char* option : {"PART", "--inch", "--voxel", "--budget", "--memory", "--material", "--gate", "--pull",
-                               "--time", "--json", "--out", "--all-axes", "--threads", "--quiet"})
+                               "--time", "--json", "--out", "--all-axes", "--threads", "--quiet", "--knife"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -76,6 +78,7 @@ TEST(Options, MalformedValuesAreRefusedWithTheirReason) {
         {{"--gate", "1,2,3,4"}, "--gate needs X,Y,Z in mm"},
         {{"--gate", "1,,3"}, "--gate needs a number, got ''"},
         {{"--pull", "w"}, "--pull needs x, y or z, got 'w'"},
+        {{"--knife", "0"}, "--knife must be positive"},
         {{"--threads", "2.5"}, "--threads needs a whole number"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"a.stl", "b.stl"}, "only one part file may be given, got 'b.stl'"},

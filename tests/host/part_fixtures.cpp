@@ -1,5 +1,6 @@
 #include "part_fixtures.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,22 @@ PartMesh boxMesh(const double lo[3], const double hi[3]) {
     for (int i = 0; i < 8; ++i) mesh.coords.insert(mesh.coords.end(), {i & 1 ? hi[0] : lo[0], i & 2 ? hi[1] : lo[1], i & 4 ? hi[2] : lo[2]});
     mesh.triangles = {0, 2, 1, 1, 2, 3,   4, 5, 6, 5, 7, 6,   0, 1, 4, 1, 5, 4,
                       2, 6, 3, 3, 6, 7,   0, 4, 2, 2, 4, 6,   1, 3, 5, 3, 7, 5};
+    return mesh;
+}
+
+PartMesh cylinderMesh(double radius, double height, int sides) {
+    PartMesh mesh;
+    const double pi = 3.14159265358979323846;
+    for (int k = 0; k < sides; ++k) {
+        const double a = 2.0 * pi * k / sides;
+        for (const double z : {0.0, height}) mesh.coords.insert(mesh.coords.end(), {radius * std::cos(a), radius * std::sin(a), z});
+    }
+    const int bottom = 2 * sides, top = bottom + 1;
+    mesh.coords.insert(mesh.coords.end(), {0.0, 0.0, 0.0, 0.0, 0.0, height});
+    for (int k = 0; k < sides; ++k) {
+        const int a0 = 2 * k, a1 = a0 + 1, b0 = 2 * ((k + 1) % sides), b1 = b0 + 1;
+        mesh.triangles.insert(mesh.triangles.end(), {a0, b0, a1, a1, b0, b1, bottom, b0, a0, top, a1, b1});
+    }
     return mesh;
 }
 

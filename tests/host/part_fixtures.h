@@ -25,6 +25,10 @@ struct CellShape {
 // An axis-aligned box [lo, hi] as 12 outward triangles on 8 vertices.
 PartMesh boxMesh(const double lo[3], const double hi[3]);
 
+// A closed cylinder along z of `radius` and `height` mm, base centred on the
+// origin, its side as `sides` flat faces, wound outward.
+PartMesh cylinderMesh(double radius, double height, int sides);
+
 // Files written for a test; removed with the object.
 class ScratchDir {
 public:

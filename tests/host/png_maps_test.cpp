@@ -22,7 +22,7 @@ unsigned int voxelAt(const Results& r, double x, double y, double z) {
 }
 
 // A box 2..8 x 3..6 x 1..3 mm with a made-up fill (voxels in id order), one
-// weld voxel and one gate on its top, so the maps can be checked without
+// weld voxel on a weld line and one gate on its top, so the maps can be checked without
 // depending on the solver.
 Results boxResults() {
     Results r;
@@ -45,6 +45,9 @@ Results boxResults() {
     const unsigned int weld = voxelAt(r, 6.1, 4.6, 2.9);
     r.weldIds = {weld};
     r.weldScores = {1.5f};
+    WeldLine line;
+    line.ids = {weld};
+    r.weldLines = {line};
     const unsigned int gate = voxelAt(r, 3.1, 3.6, 2.9);
     r.gateVoxels = {{gate % g.gridX, (gate / g.gridX) % g.gridY, gate / (g.gridX * g.gridY)}};
     return r;
@@ -106,6 +109,42 @@ TEST(PngMaps, WeldLinesAndGatesAreDrawnOnTopOfTheFill) {
     // Elsewhere the fill colour map, which never uses the weld colour.
     EXPECT_NE(pixelAt(fill, f, r.part.grid, 5.0, 5.0), kWeldColour);
     EXPECT_NE(pixelAt(fill, f, r.part.grid, 5.0, 5.0), kBackground);
+}
+
+// Faces parallel to the pull lack draft but never show seen along it: the
+// map's 3D views must show them, and on both sides of the part.
+TEST(PngMaps, DraftMapShowsTheSideFacesThatLackDraftIn3D) {
+    Results r = boxResults();
+    for (int t = 0; t < r.mesh.triangleCount(); ++t) {
+        const double* a = &r.mesh.coords[3 * r.mesh.triangles[3 * t]];
+        const double* b = &r.mesh.coords[3 * r.mesh.triangles[3 * t + 1]];
+        const double* c = &r.mesh.coords[3 * r.mesh.triangles[3 * t + 2]];
+        const double nz = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+        if (nz == 0.0) {
+            r.lowDraftTriangles[2].push_back(static_cast<unsigned int>(t));
+            r.lowDraftMeasures[2].push_back(0.0f);
+        }
+    }
+    ASSERT_EQ(r.lowDraftTriangles[2].size(), 8u);
+    const MapFrame f = mapFrame(r.part.grid, 2);
+    const auto maps = renderMaps(r, 2);
+    ASSERT_EQ(maps[4].first, "draft_z.png");
+    const Image& draft = maps[4].second;
+    const int projectionRight = f.left + f.cellsRight * f.scale, projectionBottom = f.top + f.cellsUp * f.scale;
+    // Low draft is drawn in reds (shaded), enough draft in greys.
+    std::size_t inProjection = 0, leftView = 0, rightView = 0;
+    const int middle = projectionRight + (draft.width - projectionRight) / 2;
+    for (int y = f.top; y < projectionBottom; ++y)
+        for (int x = 0; x < draft.width; ++x) {
+            const Colour c = draft.at(x, y);
+            if (!(c[0] > 60 && c[0] > 2 * c[1] && c[0] > 2 * c[2])) continue;
+            if (x < projectionRight) ++inProjection;
+            else if (x < middle) ++leftView;
+            else ++rightView;
+        }
+    EXPECT_EQ(inProjection, 0u);
+    EXPECT_GT(leftView, 2000u);
+    EXPECT_GT(rightView, 2000u);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "mesh_topology.h"
 #include "part_fixtures.h"
-#include "read_part.h"
+#include "read_part_safely.h"
 
 namespace velidor::host::test {
 namespace {
@@ -28,7 +28,7 @@ TEST(ReadPart, BinaryAndAsciiStlJoinTheirFacetVertices) {
     writeBinaryStl(dir.file("box.stl"), boxMesh(kLo, kHi));
     writeAsciiStl(dir.file("box_ascii.stl"), boxMesh(kLo, kHi));
     for (const char* name : {"box.stl", "box_ascii.stl"}) {
-        expectClosedBox(readPart(dir.file(name), 1.0), 10.0 * 5.0 * 2.0, name);
+        expectClosedBox(readPartSafely(dir.file(name), 1.0, ReadLimits{}), 10.0 * 5.0 * 2.0, name);
     }
 }
 
@@ -53,14 +53,14 @@ TEST(ReadPart, ObjAndPlyGiveTheSameClosedBox) {
                std::to_string(box.triangles[3 * t + 2]) + "\n";
     writeText(dir.file("box.ply"), ply);
     for (const char* name : {"box.obj", "box.ply"}) {
-        expectClosedBox(readPart(dir.file(name), 1.0), 1.0, name);
+        expectClosedBox(readPartSafely(dir.file(name), 1.0, ReadLimits{}), 1.0, name);
     }
 }
 
 TEST(ReadPart, InchFilesAreScaledToMillimetres) {
     ScratchDir dir;
     writeBinaryStl(dir.file("box.stl"), boxMesh(kLo, kHi));
-    const PartMesh mesh = readPart(dir.file("box.stl"), 25.4);
+    const PartMesh mesh = readPartSafely(dir.file("box.stl"), 25.4, ReadLimits{});
     double lo[3], hi[3];
     meshBounds(mesh, lo, hi);
     EXPECT_NEAR(lo[0], 25.4, 1e-5);
@@ -86,7 +86,7 @@ TEST(ReadPart, UnreadableFilesGiveOneLineReasons) {
     };
     for (const auto& c : cases) {
         try {
-            readPart(c.file, 1.0);
+            readPartSafely(c.file, 1.0, ReadLimits{});
             ADD_FAILURE() << c.file << " was read";
         } catch (const InputError& e) {
             const std::string message = e.what();
@@ -95,6 +95,28 @@ TEST(ReadPart, UnreadableFilesGiveOneLineReasons) {
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
+}
+
+// The reading process is stopped at its time limit whatever the reader does.
+TEST(ReadPart, ReadingBeyondTheTimeLimitIsStopped) {
+    ScratchDir dir;
+    std::string obj;
+    for (int i = 0; i < 300000; ++i)
+        obj += "v " + std::to_string(i) + " " + std::to_string(i % 7) + " " + std::to_string(i % 11) + "\n";
+    for (int i = 1; i + 2 < 300000; i += 3)
+        obj += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " + std::to_string(i + 2) + "\n";
+    writeText(dir.file("slow.obj"), obj);
+    ReadLimits limits;
+    limits.seconds = 0.001;
+    try {
+        readPartSafely(dir.file("slow.obj"), 1.0, limits);
+        ADD_FAILURE() << "read within 1 ms";
+    } catch (const InputError& e) {
+        EXPECT_NE(std::string(e.what()).find("slow.obj: reading the file took longer than 0.001 s"), std::string::npos)
+            << e.what();
+    }
+    limits.seconds = 60.0;
+    EXPECT_EQ(readPartSafely(dir.file("slow.obj"), 1.0, limits).triangleCount(), 99999);
 }
 
 TEST(MeshTopology, FindsOpenEdgesAndInwardWinding) {

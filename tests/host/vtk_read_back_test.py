@@ -11,14 +11,7 @@ import vtk
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 
-PROGRAM = sys.argv[1]
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print("FAILED:", what)
+from checks import PROGRAM, check, finish  # noqa: E402
 
 
 with tempfile.TemporaryDirectory() as tmp:
@@ -34,9 +27,9 @@ with tempfile.TemporaryDirectory() as tmp:
 
     maps = ["%s_%s.png" % (m, a) for a in "xyz" for m in ("thickness", "fill", "undercuts", "knife_edges", "draft")]
     expected = sorted([os.path.join(out_dir, m) for m in maps] +
-                      [os.path.join(out_dir, "part.vti"), os.path.join(out_dir, "part.vtp"), os.path.join(tmp, "r.json")])
+                      [os.path.join(out_dir, f) for f in ("part.vti", "part.vtp", "report.html")] + [os.path.join(tmp, "r.json")])
     check(sorted(report["files"]) == expected, "files listed: %s" % report["files"])
-    check(sorted(os.listdir(out_dir)) == sorted(maps + ["part.vti", "part.vtp"]), "folder: %s" % os.listdir(out_dir))
+    check(sorted(os.listdir(out_dir)) == sorted(maps + ["part.vti", "part.vtp", "report.html"]), "folder: %s" % os.listdir(out_dir))
     for m in maps:
         png = vtk.vtkPNGReader()
         png.SetFileName(os.path.join(out_dir, m))
@@ -57,6 +50,12 @@ with tempfile.TemporaryDirectory() as tmp:
     check(names == ["voxel", "thickness", "thicknessClass", "fillOrderRank", "fillCost", "flowResistance", "weldScore",
                     "undercutX", "undercutY", "undercutZ", "knifeEdgeWidth"], "vti arrays %s" % names)
     count = nx * ny * nz
+    # Compressed: the eleven arrays hold 29 bytes a voxel uncompressed.
+    vti = os.path.join(out_dir, "part.vti")
+    with open(vti, "rb") as f:
+        head = f.read(400).decode("latin-1")
+    check('compressor="vtkZLibDataCompressor"' in head, "vti header: %r" % head[:200])
+    check(os.path.getsize(vti) < 29 * count / 4, "vti: %d bytes for %d voxels" % (os.path.getsize(vti), count))
     for name in names:
         check(cells.GetArray(name).GetNumberOfTuples() == count, "%s: %d values" % (name, cells.GetArray(name).GetNumberOfTuples()))
     voxel, thick, cls = cells.GetArray("voxel"), cells.GetArray("thickness"), cells.GetArray("thicknessClass")
@@ -67,12 +66,18 @@ with tempfile.TemporaryDirectory() as tmp:
     # The report prints floats with nine digits, which name one float exactly.
     def as_float(x):
         return struct.unpack("<f", struct.pack("<f", x))[0]
-    check(max(values) == as_float(report["thickness"]["thickest"]["value"]), "vti: thickest %r" % max(values))
-    check(min(values) == as_float(report["thickness"]["thinnest"]["value"]), "vti: thinnest %r" % min(values))
-    # The plate's middle at (5, 5, 1.5) mm, and the rib at (10, 10, 6) mm.
     def cell(x, y, z):
         o = grid["origin"]
         return int((x - o[0]) / 0.5) + nx * (int((y - o[1]) / 0.5) + ny * int((z - o[2]) / 0.5))
+    t = report["thickness"]
+    check(max(values) == as_float(t["highestVoxel"]) and min(values) == as_float(t["lowestVoxel"]),
+          "vti: thickness from %r to %r, report %s to %s" % (min(values), max(values), t["lowestVoxel"], t["highestVoxel"]))
+    for place in ("thinnest", "thickest"):
+        at = t[place]["at"]
+        check(thick.GetValue(cell(*at)) == as_float(t[place]["value"]), "vti: %s %s" % (place, t[place]))
+    share = 100.0 * sum(1 for v in values if v < as_float(t["thinnest"]["value"])) / len(values)
+    check(share <= t["thinnest"]["percentile"], "vti: %g %% of the part is thinner than the thinnest wall" % share)
+    # The plate's middle at (5, 5, 1.5) mm, and the rib at (10, 10, 6) mm.
     check(abs(thick.GetValue(cell(5, 5, 1.5)) - 3.0) <= 0.5, "vti: plate thickness %g" % thick.GetValue(cell(5, 5, 1.5)))
     check(cls.GetValue(cell(5, 5, 1.5)) == 0, "vti: plate class %d" % cls.GetValue(cell(5, 5, 1.5)))
     check(cls.GetValue(cell(10.1, 10, 6.1)) in (-3, -2), "vti: rib class %d" % cls.GetValue(cell(10.1, 10, 6.1)))
@@ -99,4 +104,4 @@ with tempfile.TemporaryDirectory() as tmp:
             listed = sum(1 for i in range(array.GetNumberOfTuples()) if array.GetValue(i) >= 0)
             check(listed == report["draft"]["axes"][axis]["triangles"], "vtp: %s lists %d triangles" % (name, listed))
 
-sys.exit(1 if failures else 0)
+finish()

@@ -6,30 +6,30 @@
 #include <new>
 
 #include "analyse.h"
+#include "failure_exit.h"
 #include "gate_suggestion.h"
 #include "gate_suggestion_report.h"
 #include "options.h"
 #include "output_files.h"
+#include "report_html.h"
+#include "run_viewer.h"
 #include "summary.h"
 
 namespace {
 
 using namespace velidor::host;
 
-// Exit statuses: 2 for anything about the input or the command line, 1 for
-// failures of the machine (memory, a library fault).
-constexpr int kInputFailure = 2;
-constexpr int kRunFailure = 1;
 
 int analyse(const Options& options) {
     Progress progress(options.quiet);
-    // Output places are checked first, so a long run does not end in a refusal.
-    if (!options.outDir.empty()) prepareOutputDirectory(options.outDir);
-    if (!options.jsonPath.empty()) checkWritable(options.jsonPath);
+    // Output places are checked first, so a long run does not end in a
+    // refusal; they are created only when the run has succeeded.
+    checkOutputPlaces(options);
     Results results = analysePart(options, progress);
     if (!options.outDir.empty()) {
         progress.begin("writing files");
         results.writtenFiles = writeOutputFiles(options, results);
+        results.writtenFiles.push_back(velidor::viewer::writeReportHtml(options.outDir, results));
         progress.end();
         results.steps = progress.steps();
     }
@@ -82,6 +82,12 @@ int main(int argc, char** argv) {
         "--candidates",
         [&gates](const std::string& v) { gates.candidates = wholeNumber("--candidates", v, 1, 1000); },
         "candidate points screened (default 32)")->type_name("M");
+    velidor::viewer::ViewerOptions viewer;
+    CLI::App* viewCommand =
+        app.add_subcommand("view", "show the part's layers in the browser; a click on the part moves the gate");
+    viewCommand->set_help_flag();
+    addAnalyseOptions(*viewCommand, options);
+    velidor::viewer::addViewerOptions(*viewCommand, viewer);
     try {
         if (!parseCommandLine(app, argc, argv, "analyse")) {
             std::cout << helpText(app);
@@ -93,15 +99,9 @@ int main(int argc, char** argv) {
     }
     try {
         if (suggestCommand->parsed()) return suggest(options, gates);
+        if (viewCommand->parsed()) return velidor::viewer::runViewer(options, viewer);
         return analyse(options);
-    } catch (const InputError& e) {
-        std::cerr << "velidor: " << e.what() << "\n";
-        return kInputFailure;
-    } catch (const std::bad_alloc&) {
-        std::cerr << "velidor: out of memory; use a larger --voxel\n";
-        return kRunFailure;
     } catch (const std::exception& e) {
-        std::cerr << "velidor: " << e.what() << "\n";
-        return kRunFailure;
+        return reportFailure(e);
     }
 }

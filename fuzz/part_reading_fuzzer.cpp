@@ -1,0 +1,67 @@
+// libFuzzer harness of the part-reading path: the bytes become a part file
+// (the first byte picks STL, OBJ, PLY or 3MF), which is read the way every
+// face reads it and voxelized on a small grid. A refusal is a result; a
+// crash, a hang or a sanitizer report of this process is a finding.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "mesh_topology.h"
+#include "progress.h"
+#include "read_part_safely.h"
+#include "voxelize.h"
+
+namespace {
+
+const char* const kExtensions[] = {".stl", ".obj", ".ply", ".3mf"};
+
+// Outlives every static destructor, so the exit handler can still name it.
+char gScratchFolder[] = "/tmp/velidor-part-fuzz-XXXXXX";
+
+const char* scratchFolder() {
+    static const bool made = [] {
+        if (mkdtemp(gScratchFolder) == nullptr) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(gScratchFolder, ignored);
+        });
+        return true;
+    }();
+    (void)made;
+    return gScratchFolder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velidor::host;
+    if (size < 1) return 0;
+    const std::string path = std::string(scratchFolder()) + "/part" + kExtensions[data[0] % 4];
+    {
+        FILE* file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr) std::abort();
+        if (size > 1 && std::fwrite(data + 1, 1, size - 1, file) != size - 1) std::abort();
+        std::fclose(file);
+    }
+    ReadLimits limits;
+    limits.memoryBytes = 256ull << 20;
+    limits.seconds = 2.0;
+    try {
+        PartMesh mesh = readPartSafely(path, 1.0, limits);
+        const MeshTopology topology = inspectTopology(mesh);
+        if (topology.signedVolume < 0.0) reverseWinding(mesh);
+        double lo[3], hi[3];
+        meshBounds(mesh, lo, hi);
+        // A grid of at most 4096 voxels keeps one input fast whatever its extent.
+        const GridPlan plan = planGrid(path, lo, hi, 0.0, 4096.0, 64.0 * 1024 * 1024);
+        Progress progress = Progress::silent();
+        const VoxelPart part = voxelize(mesh, plan, topology.closed(), progress);
+        if (part.voxels.size() != static_cast<std::size_t>(plan.gridX) * plan.gridY * plan.gridZ) std::abort();
+    } catch (const InputError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,22 @@
+// Data compressed as VTK's XML files store it with their zlib compressor.
+#ifndef VELIDOR_HOST_ZLIB_BLOCKS_H
+#define VELIDOR_HOST_ZLIB_BLOCKS_H
+
+#include <cstddef>
+#include <vector>
+
+namespace velidor::host {
+
+// Uncompressed bytes per block; VTK's readers take any size from the header.
+constexpr std::size_t kVtkBlockBytes = std::size_t{1} << 20;
+
+// Inputs: data, size (bytes), threads (at least 1). Output: one appended
+// array as VTK's zlib compressor writes it with 64-bit headers: the block
+// count, the block size, the size of a partial last block (0 when full) and
+// each block's compressed size, then the blocks, each compressed alone.
+// Throws std::bad_alloc, or std::runtime_error when zlib fails.
+std::vector<char> compressVtkBlocks(const char* data, std::size_t size, int threads);
+
+}  // namespace velidor::host
+
+#endif

@@ -1,0 +1,237 @@
+"""The module as a user meets it from Debian's python3: reports, arrays, re-fills, errors, threads and the
+low-level analyses on numpy arrays."""
+import concurrent.futures
+import gc
+import json
+import os
+import subprocess
+
+import numpy as np
+import pytest
+
+import velidor
+from conftest import VOXEL, comparable, program_report, run_program
+
+# Keyword arguments of analyse and the same options as command-line words.
+OPTION_SETS = [
+    ({}, []),
+    ({"gates": [(10, 10, 3), (2.5, 17.5, 1)], "material": "ABS", "pull": "y", "injection_time": 2.5},
+     ["--gate", "10,10,3", "--gate", "2.5,17.5,1", "--material", "ABS", "--pull", "y", "--time", "2.5"]),
+]
+
+
+@pytest.fixture(scope="module")
+def plate(parts):
+    return velidor.analyse(parts["plate"], voxel=VOXEL, gates=[(10, 10, 3)])
+
+
+@pytest.mark.parametrize("kwargs,words", OPTION_SETS)
+def test_report_equals_the_command_lines_json(parts, tmp_path, kwargs, words):
+    result = velidor.analyse(parts["plate"], voxel=VOXEL, **kwargs)
+    expected = program_report(tmp_path, parts["plate"], "--voxel", str(VOXEL), *words)
+    assert comparable(result.report) == comparable(expected)
+    assert set(result.report) >= set(expected)
+
+
+def test_arrays_have_the_librarys_dtypes_and_the_reports_sizes(plate):
+    report = plate.report
+    gx, gy, gz = report["grid"]["dimensions"]
+    assert plate.voxels.dtype == np.uint8 and plate.voxels.shape == (gz, gy, gx)
+    assert plate.thickness.dtype == np.float32 and plate.thickness.shape == (gz, gy, gx)
+    assert np.count_nonzero(plate.voxels) == report["grid"]["partVoxels"]
+    assert plate.coords.dtype == np.float64 and plate.coords.shape == (report["part"]["vertices"], 3)
+    assert plate.triangles.dtype == np.int32 and plate.triangles.shape == (report["part"]["triangles"], 3)
+    classes = plate.thickness_classes
+    assert [c["count"] for c in report["thickness"]["classes"]] == [len(ids) for ids in classes.values()]
+    assert all(ids.dtype == np.uint32 for ids in classes.values())
+    for k in range(3):
+        assert plate.undercuts[k].dtype == np.uint32
+        assert len(plate.undercuts[k]) == report["undercuts"]["axes"][k]["voxels"]
+        assert plate.low_draft_triangles[k].dtype == np.uint32
+        assert plate.low_draft_measures[k].dtype == np.float32
+        assert len(plate.low_draft_triangles[k]) == report["draft"]["axes"][k]["triangles"]
+        assert len(plate.low_draft_measures[k]) == len(plate.low_draft_triangles[k])
+    assert plate.knife_edges.dtype == np.uint32 and plate.knife_widths.dtype == np.float32
+    assert len(plate.knife_edges) == report["knifeEdges"]["voxels"] == len(plate.knife_widths)
+    assert plate.fill_order.dtype == np.uint32 and plate.fill_cost.dtype == np.float32
+    assert len(plate.fill_order) == report["fill"]["voxelsReached"] == len(plate.fill_cost)
+    assert len(plate.flow_resistance) == len(plate.fill_order)
+    assert plate.segments.dtype == np.float64 and plate.segments.shape == (report["fill"]["segments"], 5)
+    assert plate.segments[:, 1].sum() == pytest.approx(report["fill"]["stripLength"], rel=1e-6)
+    assert plate.gate_voxels.dtype == np.uint32 and plate.gate_voxels.shape == (1, 3)
+    assert plate.weld_ids.dtype == np.uint32 and plate.weld_scores.dtype == np.float32
+    assert len(plate.weld_ids) == report["weldLines"]["voxels"] == len(plate.weld_scores)
+    # Every filled voxel is a part voxel, each once.
+    assert np.all(plate.voxels.reshape(-1)[plate.fill_order] != 0)
+    assert len(np.unique(plate.fill_order)) == len(plate.fill_order)
+
+
+def test_arrays_are_read_only_views_that_outlive_the_result(parts):
+    result = velidor.analyse(parts["box"], voxel=VOXEL)
+    first, second = result.thickness, result.thickness
+    assert first.__array_interface__["data"][0] == second.__array_interface__["data"][0]
+    assert not first.flags.writeable
+    with pytest.raises(ValueError):
+        first[0, 0, 0] = 1.0
+    expected = np.array(first)
+    del result, second
+    gc.collect()
+    assert np.array_equal(first, expected) and first.max() > 0
+
+
+def test_fill_again_for_new_gates_without_reading_the_part(parts, tmp_path):
+    result = velidor.analyse(parts["plate"], voxel=VOXEL, gates=[(10, 10, 3)])
+    before = result.fill_order
+    kept = np.array(before)
+    voxels_before = result.voxels.__array_interface__["data"][0]
+    assert result.fill(gates=[(1, 1, 1)], material="ABS") is result
+    assert not np.array_equal(result.fill_order, kept)
+    assert np.array_equal(before, kept), "arrays taken before the re-fill keep their run"
+    assert result.report["fill"]["material"] == "ABS"
+    expected = program_report(tmp_path, parts["plate"], "--voxel", str(VOXEL), "--gate", "1,1,1", "--material", "ABS")
+    assert comparable(result.report) == comparable(expected)
+    # The results were copied because `before` was alive; with no array left out, a re-fill works in place.
+    voxels_copied = result.voxels.__array_interface__["data"][0]
+    assert voxels_copied != voxels_before
+    del before
+    gc.collect()
+    result.fill(gates=[])
+    assert result.report["fill"]["gateChosenBySolver"] and len(result.report["fill"]["gates"]) == 1
+    assert result.voxels.__array_interface__["data"][0] == voxels_copied
+
+
+def test_gate_suggestion_equals_the_command_lines(parts, tmp_path):
+    result = velidor.analyse(parts["box"], voxel=0.25, gates=[(0.5, 0.5, 0.5)])
+    order = np.array(result.fill_order)
+    suggestion = result.suggest_gates(count=2, candidates=6)
+    assert np.array_equal(result.fill_order, order), "the result keeps its own fill"
+    out = str(tmp_path / "gates.json")
+    status = subprocess.run([os.environ["VELIDOR_PROGRAM"], "suggest-gates", parts["box"], "--voxel", "0.25",
+                             "--count", "2", "--candidates", "6", "--quiet", "--json", out],
+                            capture_output=True, timeout=120).returncode
+    assert status == 0
+    with open(out) as f:
+        assert suggestion == json.load(f)
+    assert len(suggestion["gates"]) == 2 and suggestion["gates"][0]["score"] >= suggestion["gates"][1]["score"]
+    with pytest.raises(velidor.OptionError, match="count must be from 1 to 100"):
+        result.suggest_gates(count=0)
+
+
+# (keyword arguments, the command line's words, part, raised as OptionError) whose refusals must read the same.
+REFUSALS = [
+    ({}, [], "missing", False),
+    ({}, [], "garbage", False),
+    ({"voxel": VOXEL}, ["--voxel", str(VOXEL)], "sheet", False),
+    ({"material": "XYZ"}, ["--material", "XYZ"], "box", False),
+    ({"voxel": 0.001}, ["--voxel", "0.001"], "box", False),
+    ({"pull": "w"}, ["--pull", "w"], "box", True),
+    ({"voxel": -1.0}, ["--voxel", "-1.0"], "box", True),
+    ({"voxel": float("nan")}, ["--voxel", "nan"], "box", True),
+    ({"gates": [(1.0, 2.0)]}, ["--gate", "1.0,2.0"], "box", True),
+    ({"threads": 0}, ["--threads", "0"], "box", True),
+]
+
+
+@pytest.mark.parametrize("kwargs,words,part,is_option", REFUSALS)
+def test_refusals_raise_with_the_command_lines_message(parts, kwargs, words, part, is_option):
+    status, message = run_program(parts[part], *words)
+    assert status == 2 and message
+    with pytest.raises(velidor.InputError) as raised:
+        velidor.analyse(parts[part], **kwargs)
+    assert str(raised.value) == message
+    assert isinstance(raised.value, velidor.OptionError) == is_option
+
+
+def test_failed_refill_keeps_the_result(plate):
+    before = plate.report
+    with pytest.raises(velidor.InputError, match="unknown material 'XYZ'"):
+        plate.fill(material="XYZ")
+    with pytest.raises(velidor.OptionError):
+        plate.fill(injection_time=0)
+    assert comparable(plate.report) == comparable(before)
+
+
+def test_threads_in_parallel_give_the_serial_results(parts):
+    gates = [[(10, 10, 3)], [(1, 1, 1)], [(19, 19, 1)], None]
+
+    def run(g):
+        r = velidor.analyse(parts["plate"], voxel=VOXEL, gates=g)
+        return comparable(r.report), np.array(r.fill_order), np.array(r.weld_ids)
+
+    serial = [run(g) for g in gates]
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        parallel = list(pool.map(run, gates * 2))
+    for k, (report, order, weld) in enumerate(parallel):
+        assert report == serial[k % 4][0]
+        assert np.array_equal(order, serial[k % 4][1]) and np.array_equal(weld, serial[k % 4][2])
+
+
+def test_low_level_analyses_reproduce_the_hosts_run(plate):
+    voxels = np.array(plate.voxels)
+    inspectors = velidor.Inspectors(voxels, plate.origin, plate.voxel_size, plate.triangles, plate.coords)
+    t = np.float32(plate.nominal_thickness)
+    limits = [np.float32(f) * t for f in (0.5, 0.8, 1.3, 2.0, 0.3, 3.0)]
+    inspectors.inspect_thickness(plate.thickness, *limits, nominal=t, tolerance=0.2)
+    for (name, ids), (expected_name, expected) in zip(inspectors.thickness_classes().items(),
+                                                      plate.thickness_classes.items()):
+        assert name == expected_name and np.array_equal(ids, expected)
+    inspectors.inspect_draft(1.0)
+    inspectors.inspect_undercuts()
+    inspectors.inspect_knife_edges(2 * plate.voxel_size)
+    for k in range(3):
+        triangles, measures, percent = inspectors.low_draft(k)
+        assert np.array_equal(triangles, plate.low_draft_triangles[k])
+        assert np.array_equal(measures, plate.low_draft_measures[k])
+        assert percent == pytest.approx(plate.report["draft"]["axes"][k]["areaPercent"], rel=1e-6)
+        assert np.array_equal(inspectors.undercuts(k), plate.undercuts[k])
+    assert inspectors.undercut_percentages().dtype == np.float64
+    # The host probes knife edges from its voxel surface, not from the file's mesh: the raw call on the
+    # file's mesh keeps its own contract, one width per voxel and none past the threshold.
+    ids, widths = inspectors.knife_edges()
+    assert len(ids) == len(widths) == len(set(ids.tolist()))
+    assert np.all(widths <= np.float32(1.01 * 2 * plate.voxel_size))
+
+    pp = velidor.material("PP")
+    assert set(velidor.material_names()) >= {"PP", "ABS"}
+    strip = velidor.Strip(voxels, plate.thickness, plate.voxel_size, pp,
+                          reference_thickness=plate.nominal_thickness / plate.voxel_size, gates=plate.gate_voxels)
+    segments, order, cost = strip.result()
+    reached = len(plate.fill_order)
+    assert np.array_equal(order[:reached], plate.fill_order) and np.array_equal(cost[:reached], plate.fill_cost)
+    assert np.array_equal(np.column_stack([segments[c] for c in ("thickness", "length", "width", "area", "cost")]),
+                          plate.segments)
+    assert np.array_equal(strip.resistance()[:reached], plate.flow_resistance)
+
+    index = np.full(voxels.size, reached, dtype=np.uint32)
+    index[plate.fill_order] = np.arange(reached, dtype=np.uint32)
+    values = np.append(plate.fill_cost, np.float32(np.finfo(np.float32).max))
+    weld, scores = velidor.weld_lines(voxels, plate.fill_order, values, index)
+    assert np.array_equal(weld, plate.weld_ids) and np.array_equal(scores, plate.weld_scores)
+
+
+def test_low_level_calls_refuse_arrays_the_library_would_overrun(plate):
+    voxels = np.array(plate.voxels)
+    with pytest.raises(ValueError, match="3-D"):
+        velidor.Inspectors(voxels.reshape(-1), plate.origin, plate.voxel_size, plate.triangles, plate.coords)
+    with pytest.raises(ValueError, match="refused"):
+        velidor.Inspectors(voxels, plate.origin, plate.voxel_size, plate.triangles + 10**6, plate.coords)
+    inspectors = velidor.Inspectors(voxels, plate.origin, plate.voxel_size, plate.triangles, plate.coords)
+    with pytest.raises(ValueError, match="thickness must hold"):
+        inspectors.inspect_thickness(plate.thickness[:1], 1, 1, 1, 1, 1, 1, 1, 0.2)
+    with pytest.raises(ValueError, match="axis"):
+        inspectors.undercuts(3)
+    with pytest.raises(ValueError, match="material needs 'mould_temperature'"):
+        velidor.Strip(voxels, plate.thickness, plate.voxel_size, {"name": "x"}, reference_thickness=5)
+    with pytest.raises(ValueError, match="past the end"):
+        velidor.weld_lines(voxels, plate.fill_order, plate.fill_cost[:10],
+                           np.full(voxels.size, 10, dtype=np.uint32))
+    with pytest.raises(velidor.InputError, match="unknown material"):
+        velidor.material("XYZ")
+
+
+def test_read_part_gives_the_mesh(parts, plate):
+    coords, triangles = velidor.read_part(parts["plate"])
+    assert coords.dtype == np.float64 and coords.shape[1] == 3 and triangles.dtype == np.int32
+    assert len(triangles) == len(plate.triangles) and len(coords) == len(plate.coords)
+    with pytest.raises(velidor.InputError, match="cannot open the file"):
+        velidor.read_part(parts["missing"])

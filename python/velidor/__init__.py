@@ -1,0 +1,38 @@
+"""Injection-moulding checks of plastic parts on numpy arrays.
+
+High level: ``velidor.analyse(path, ...)`` runs the whole analysis of a part
+file as the command line does and returns a :class:`Result`, whose ``report``
+is the command line's JSON report as a dict and whose attributes hold the
+arrays. Low level: :class:`Inspectors`, :class:`Strip` and :func:`weld_lines`
+run the library's analyses on arrays of your own. Batches of parts, gate sets
+and materials run on a dask cluster: ``python3 -m velidor.batch --help``.
+"""
+from ._core import (InputError, Inspectors, OptionError, Result, Strip, material, material_names, read_part,
+                    weld_lines)
+from . import _core
+
+__all__ = ["InputError", "Inspectors", "OptionError", "Result", "Strip", "analyse", "material", "material_names",
+           "read_part", "weld_lines"]
+
+
+def analyse(path, voxel=None, budget=None, gates=None, pull="z", material="PP", injection_time=1.0, *,
+            inch=False, memory=None, threads=None, quiet=True):
+    """Analyses a part file as ``velidor analyse`` does.
+
+    Inputs:
+        path            STL, OBJ, PLY or 3MF file in mm (None: the built-in sample housing)
+        voxel           voxel edge length, mm (None: from the part's extent and budget)
+        budget          grid voxels for the automatic voxel size (None: 16 million)
+        gates           sequence of (x, y, z) gate positions, mm (None: the solver's own start)
+        pull            pull axis, 'x', 'y' or 'z'
+        material        resin name, one of material_names()
+        injection_time  s
+        inch            the file is in inches
+        memory          refuse grids that need more, MB (None: 8192)
+        threads         worker threads of the thickness measure (None: all cores, at most 8)
+        quiet           no progress lines on stderr (warnings are always printed)
+    Output: a Result. Raises InputError (a part that cannot be analysed) or
+    OptionError (a value the command line would refuse) with the command
+    line's one-line message. The GIL is released while the analysis runs.
+    """
+    return _core._analyse(path, voxel, budget, gates, pull, material, injection_time, inch, memory, threads, quiet)

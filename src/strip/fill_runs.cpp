@@ -1,0 +1,42 @@
+#include "strip/fill_runs.h"
+
+#include "geometry/voxel_grid.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+namespace velidor {
+
+namespace {
+
+// Whether any of the 16 bytes from p is a part byte.
+inline bool anyPart16(const unsigned char* p) noexcept {
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i floor = _mm_set1_epi8(static_cast<char>(kPartByte));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, floor), v)) != 0;
+#else
+    unsigned part = 0;
+    for (int i = 0; i < 16; ++i) part |= isPartByte(p[i]);
+    return part != 0;
+#endif
+}
+
+}  // namespace
+
+FillRuns::FillRuns(std::size_t voxelCount, const unsigned char* voxels) {
+    const std::size_t runs = (voxelCount >> kRunShift) + 1;
+    runOf_ = ZeroedArray<std::uint32_t>(runs);
+    std::uint32_t* runOf = runOf_.data();
+    std::uint32_t stored = 1;
+    const std::size_t whole = voxelCount >> kRunShift;
+    for (std::size_t r = 0; r < whole; ++r)
+        if (anyPart16(voxels + (r << kRunShift))) runOf[r] = stored++;
+    unsigned part = 0;  // the partial last run
+    for (std::size_t i = whole << kRunShift; i < voxelCount; ++i) part |= isPartByte(voxels[i]);
+    if (part != 0) runOf[whole] = stored++;
+    pool_ = ZeroedArray<VoxelFill>(static_cast<std::size_t>(stored) << kRunShift);
+}
+
+}  // namespace velidor

@@ -1,0 +1,62 @@
+// The fill values of every voxel, stored by runs of 16 consecutive voxel ids:
+// only runs that hold a part voxel get storage, the others share one zero run,
+// so the records cost memory in proportion to the part, not to the grid.
+#ifndef VELIDOR_STRIP_FILL_RUNS_H
+#define VELIDOR_STRIP_FILL_RUNS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "strip/zeroed_array.h"
+
+namespace velidor {
+
+// The three fill values of one voxel, kept together because the 5x5x5 scan
+// reads them together; all 0 until the front reaches the voxel.
+struct VoxelFill {
+    float fillDistance;    // path length from the gate in voxel edges; reached when > 0.9
+    float fillCost;        // the front's priority key
+    float flowResistance;  // smoothed local resistance
+};
+
+class FillRuns {
+public:
+    static constexpr int kRunShift = 4;  // 16 voxels, 192 bytes: a 5-voxel row lies in one or two runs
+
+    FillRuns() = default;
+    // Inputs: voxel count n >= 0, the grid's n voxel bytes.
+    // Output: zero records for every voxel, with storage for each run that
+    // holds a part voxel (never more records than n + 32); std::bad_alloc when
+    // out of memory.
+    FillRuns(std::size_t voxelCount, const unsigned char* voxels);
+
+    // Input: a voxel id inside the grid. Output: its record; a record outside
+    // every part run is the shared zero record and must not be written.
+    VoxelFill& operator[](std::size_t id) noexcept { return pool_[base(id >> kRunShift) + id]; }
+    const VoxelFill& operator[](std::size_t id) const noexcept { return pool_[base(id >> kRunShift) + id]; }
+
+    // Input: a run number (id >> kRunShift) of the grid. Output: what to add to
+    // an id of the run for its record's index in pool(), modulo 2^64.
+    std::size_t base(std::size_t run) const noexcept {
+        return (static_cast<std::size_t>(runOf_[run]) - run) << kRunShift;
+    }
+    // Inputs: ids first <= last < first + 16 inside the grid, a part voxel
+    // among them. Output: one base that is right for every part voxel in
+    // [first, last] (stored runs are numbered in id order, so two neighbouring
+    // stored runs share a base); base + first is then an index inside pool().
+    std::size_t baseOfSpan(std::size_t first, std::size_t last) const noexcept {
+        const std::size_t r = first >> kRunShift;
+        return runOf_[r] != 0 ? base(r) : base(last >> kRunShift);
+    }
+    const VoxelFill* pool() const noexcept { return pool_.data(); }
+    // Runs with storage, the zero run included.
+    std::size_t storedRuns() const noexcept { return pool_.size() >> kRunShift; }
+
+private:
+    ZeroedArray<std::uint32_t> runOf_;  // per run: its number in the pool, 0 = the zero run
+    ZeroedArray<VoxelFill> pool_;
+};
+
+}  // namespace velidor
+
+#endif  // VELIDOR_STRIP_FILL_RUNS_H

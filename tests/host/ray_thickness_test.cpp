@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "mesh_topology.h"
+#include "part_fixtures.h"
+#include "ray_thickness.h"
+#include "voxelize.h"
+
+namespace velidor::host::test {
+namespace {
+
+struct Measured {
+    VoxelPart part;
+    std::vector<float> thickness;
+    float at(double x, double y, double z) const {
+        const GridPlan& g = part.grid;
+        const std::size_t id = g.id(static_cast<std::size_t>(std::floor((x - g.origin[0]) / g.voxelSize)),
+                                    static_cast<std::size_t>(std::floor((y - g.origin[1]) / g.voxelSize)),
+                                    static_cast<std::size_t>(std::floor((z - g.origin[2]) / g.voxelSize)));
+        EXPECT_NE(part.voxels[id], kOutsideByte) << x << " " << y << " " << z << " is not in the part";
+        return thickness[id];
+    }
+    // Share of part voxels whose thickness lies below `limit`.
+    double shareBelow(float limit) const {
+        std::size_t below = 0;
+        for (std::size_t id = 0; id < thickness.size(); ++id) below += part.voxels[id] != kOutsideByte && thickness[id] < limit;
+        return static_cast<double>(below) / part.partVoxelCount;
+    }
+};
+
+Measured measure(const PartMesh& mesh, double voxelSize, int threads = 3) {
+    double lo[3], hi[3];
+    meshBounds(mesh, lo, hi);
+    Progress quiet(true);
+    Measured m;
+    m.part = voxelize(mesh, planGrid("fixture", lo, hi, voxelSize, 16e6, 1e12), true, quiet);
+    const GridPlan& g = m.part.grid;
+    m.thickness = rayThickness(m.part.voxels, m.part.depth, m.part.nearestTriangle, mesh, g.gridX, g.gridY, g.gridZ, g.voxelSize, threads);
+    return m;
+}
+
+PartMesh box(double x, double y, double z) {
+    const double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {x, y, z};
+    return boxMesh(lo, hi);
+}
+
+// A solid block is one thick wall, at its edges and corners too.
+TEST(RayThickness, SolidBlockReadsItsSizeEverywhere) {
+    for (const double s : {0.5, 0.37}) {
+        const Measured m = measure(box(20, 20, 20), s);
+        for (const double c : {0.1, 0.3, 10.0, 19.9})
+            EXPECT_NEAR(m.at(c, 10.0, 10.0), 20.0, 2 * s) << "at x " << c << ", voxel " << s;
+        EXPECT_NEAR(m.at(0.1, 0.1, 10.0), 20.0, 2 * s) << "edge, voxel " << s;
+        EXPECT_NEAR(m.at(19.9, 19.9, 19.9), 20.0, 0.2 * 20.0) << "corner, voxel " << s;
+        EXPECT_LT(m.shareBelow(16.0f), 0.005) << "voxel " << s;
+    }
+}
+
+TEST(RayThickness, PlateAndRibReadTheirThicknessWithinOneVoxel) {
+    CellShape shape(40, 40, 18, 0.5);
+    shape.box(0, 0, 0, 40, 40, 6).box(19, 0, 6, 21, 40, 18);  // a 3 mm plate, a rib 1 mm wide and 6 mm high
+    for (const double s : {0.25, 0.2, 0.3}) {
+        const Measured m = measure(shape.mesh(), s);
+        for (const double z : {0.1, 1.5, 2.9})
+            for (const double x : {0.2, 5.0, 15.0})
+                EXPECT_NEAR(m.at(x, 10.0, z), 3.0, s) << "plate at x " << x << " z " << z << ", voxel " << s;
+        for (const double z : {4.5, 6.5, 8.9})
+            for (const double x : {9.65, 10.0, 10.35})
+                EXPECT_NEAR(m.at(x, 10.0, z), 1.0, s) << "rib at x " << x << " z " << z << ", voxel " << s;
+        // Under the rib the plate thickens a little at the root, not by the rib's height.
+        EXPECT_LT(m.at(10.0, 10.0, 0.1), 4.0) << "under the rib, voxel " << s;
+    }
+}
+
+TEST(RayThickness, SolidCylinderReadsItsDiameter) {
+    const Measured m = measure(cylinderMesh(7.0, 30.0, 96), 0.4);
+    for (const double r : {0.0, 3.0, 6.8})
+        for (const double z : {0.2, 15.0, 29.8})
+            EXPECT_NEAR(m.at(r, 0.0, z), 14.0, 1.0) << "radius " << r << " height " << z;
+}
+
+TEST(RayThickness, WorkerCountDoesNotChangeTheResult) {
+    CellShape shape(20, 20, 12, 1.0);
+    shape.box(0, 0, 0, 20, 20, 3).box(9, 0, 3, 11, 20, 12).box(3, 3, 0, 6, 6, 3, false);
+    const Measured one = measure(shape.mesh(), 0.3, 1);
+    const Measured many = measure(shape.mesh(), 0.3, 7);
+    EXPECT_EQ(one.thickness, many.thickness);
+}
+
+}  // namespace
+}  // namespace velidor::host::test

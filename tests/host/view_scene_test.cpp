@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "analyse.h"
+#include "part_fixtures.h"
+#include "view_scene.h"
+
+namespace velidor::host::test {
+namespace {
+
+Results analyseBox(double voxelSize) {
+    ScratchDir dir;
+    const double lo[3] = {0, 0, 0}, hi[3] = {12, 8, 4};
+    writeBinaryStl(dir.file("box.stl"), boxMesh(lo, hi));
+    Options options;
+    options.input = dir.file("box.stl");
+    options.voxelSize = voxelSize;
+    options.gates = {{0.5, 0.5, 0.5}};
+    options.quiet = true;
+    Progress progress(true);
+    return analysePart(options, progress);
+}
+
+const ViewLayer& layer(const ViewScene& s, const std::string& name) {
+    for (const ViewLayer& l : s.layers)
+        if (l.name == name) return l;
+    throw std::runtime_error("no layer " + name);
+}
+
+// Cells on the box's skin only, each with an exposed face; every layer one value per cell.
+void expectSurfaceOfBox(const ViewScene& s) {
+    const std::size_t n = s.faces.size();
+    ASSERT_EQ(s.cells.size(), 3 * n);
+    std::set<std::array<int, 3>> seen;
+    for (std::size_t c = 0; c < n; ++c) {
+        EXPECT_NE(s.faces[c], 0);
+        const std::array<int, 3> at = {s.cells[3 * c], s.cells[3 * c + 1], s.cells[3 * c + 2]};
+        EXPECT_TRUE(seen.insert(at).second);
+        EXPECT_EQ(s.cellOf[at[0] + s.cellsX * (at[1] + s.cellsY * at[2])], static_cast<std::int32_t>(c));
+    }
+    for (const ViewLayer& l : s.layers) EXPECT_EQ(l.values.size(), n) << l.name;
+}
+
+TEST(ViewScene, FullResolutionCellsAreTheSurfaceVoxels) {
+    const Results r = analyseBox(0.5);
+    const ViewScene s = buildViewScene(r);
+    EXPECT_EQ(s.stride, 1);
+    expectSurfaceOfBox(s);
+    std::size_t surface = 0;
+    for (const unsigned char v : r.part.voxels) surface += v == kSurfaceByte;
+    EXPECT_EQ(s.faces.size(), surface);
+    // The front starts at the gate's corner and reaches every cell.
+    const ViewLayer& order = layer(s, "fill-order");
+    std::size_t first = 0;
+    for (std::size_t c = 0; c < order.values.size(); ++c) {
+        ASSERT_TRUE(std::isfinite(order.values[c]));
+        if (order.values[c] < order.values[first]) first = c;
+    }
+    for (int a = 0; a < 3; ++a) EXPECT_LE(s.origin[a] + (s.cells[3 * first + a] + 0.5) * s.cellSize, 1.5);
+    // A solid box: the thickness classes and the values cover every cell.
+    for (const float v : layer(s, "thickness").values) EXPECT_TRUE(std::isfinite(v) && v > 0.0f);
+    for (const float v : layer(s, "thickness-class").values) EXPECT_TRUE(std::isfinite(v));
+}
+
+TEST(ViewScene, CoarsensUntilTheSurfaceFits) {
+    const Results r = analyseBox(0.25);
+    for (const std::size_t maxCells : {std::size_t(4000), std::size_t(600), std::size_t(50)}) {
+        SCOPED_TRACE(maxCells);
+        const ViewScene s = buildViewScene(r, maxCells);
+        EXPECT_GT(s.stride, 1);
+        EXPECT_LE(s.faces.size(), maxCells);
+        EXPECT_DOUBLE_EQ(s.cellSize, s.stride * r.part.grid.voxelSize);
+        expectSurfaceOfBox(s);
+        // Every surface voxel lies in a cell.
+        for (std::size_t id = 0; id < r.part.voxels.size(); ++id) {
+            if (r.part.voxels[id] != kSurfaceByte) continue;
+            ASSERT_GE(s.cellOfVoxel(r.part.grid, id), 0);
+        }
+    }
+}
+
+TEST(ViewScene, NewFillReplacesTheFillLayers) {
+    Results r = analyseBox(0.5);
+    ViewScene s = buildViewScene(r);
+    const std::vector<float> before = layer(s, "fill-order").values;
+    std::reverse(r.fillOrder.begin(), r.fillOrder.end());
+    updateFillLayers(s, r);
+    EXPECT_NE(layer(s, "fill-order").values, before);
+    const std::string description = sceneDescriptionJson(s, r);
+    for (const char* key : {"\"fill-order\"", "\"weld-lines\"", "\"cellSize\"", "\"gates\""})
+        EXPECT_NE(description.find(key), std::string::npos) << key;
+    EXPECT_EQ(layerBytes(layer(s, "thickness")).size(), 4 * s.faces.size());
+    EXPECT_EQ(cellBytes(s).size(), 6 * s.faces.size());
+}
+
+}  // namespace
+}  // namespace velidor::host::test

@@ -1,0 +1,53 @@
+#include "strip/fill_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace velidor {
+namespace {
+
+TEST(FillRuns, StoresOnlyRunsWithPartVoxelsWithoutAliasing) {
+    // 60 voxels: part at 3 (run 0) and 40..49 (runs 2 and 3, the last one partial); run 1 has none.
+    std::vector<unsigned char> voxels(60, 0);
+    voxels[3] = 240;
+    for (int i = 40; i < 50; ++i) voxels[static_cast<std::size_t>(i)] = 255;
+    voxels[20] = 239;  // just below the part bytes
+    FillRuns runs(voxels.size(), voxels.data());
+    EXPECT_EQ(runs.storedRuns(), 4u);  // the zero run and three part runs
+    for (std::size_t i = 0; i < voxels.size(); ++i)
+        if (voxels[i] >= 240) runs[i] = VoxelFill{static_cast<float>(i), 2.0f * static_cast<float>(i), 1.0f};
+    for (std::size_t i = 0; i < voxels.size(); ++i) {
+        const VoxelFill& v = runs[i];
+        const float expected = voxels[i] >= 240 ? static_cast<float>(i) : 0.0f;
+        EXPECT_EQ(v.fillDistance, expected) << i;
+        EXPECT_EQ(v.fillCost, 2.0f * expected) << i;
+        EXPECT_EQ(v.flowResistance, voxels[i] >= 240 ? 1.0f : 0.0f) << i;
+    }
+}
+
+TEST(FillRuns, OneBaseServesASpanAcrossTwoRuns) {
+    // Runs 0 and 1 stored (part at 14 and 17), run 2 not, run 3 stored (part at 49).
+    std::vector<unsigned char> voxels(64, 0);
+    for (int i : {14, 17, 49}) voxels[static_cast<std::size_t>(i)] = 250;
+    FillRuns runs(voxels.size(), voxels.data());
+    for (std::size_t i : {14u, 17u, 49u}) runs[i].fillCost = static_cast<float>(i);
+    struct Case {
+        std::size_t first;
+        std::size_t part;  // a part voxel in [first, first + 4]
+    };
+    const Case cases[] = {{13, 14}, {13, 17}, {14, 17}, {45, 49}, {47, 49}};
+    for (const Case& c : cases) {
+        const std::size_t index = runs.baseOfSpan(c.first, c.first + 4) + c.part;
+        EXPECT_EQ(runs.pool()[index].fillCost, static_cast<float>(c.part)) << c.first << " " << c.part;
+    }
+}
+
+TEST(FillRuns, EmptyGridHasOnlyTheZeroRun) {
+    FillRuns runs(0, nullptr);
+    EXPECT_EQ(runs.storedRuns(), 1u);
+    EXPECT_EQ(runs[0].fillCost, 0.0f);
+}
+
+}  // namespace
+}  // namespace velidor

@@ -1,0 +1,279 @@
+// The viewer's page in Debian's chromium, headless, as a user meets it: the
+// sample loads, every layer draws its legend's colours, a click moves the
+// gate and the fill follows, suggested gates draw as numbered markers that
+// gate there on a click, the estimates show with their markers, a bad upload
+// shows its error, and report.html draws from file://.
+// Usage: node browser_test.cjs VELIDOR NODE_MODULES [SCREENSHOT_DIR]
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const assert = require('assert');
+
+const [program, nodeModules, shots] = process.argv.slice(2);
+const { chromium } = require(path.resolve(nodeModules, 'playwright-core'));
+const FAST = ['--budget', '300000', '--quiet'];
+
+function findChromium() {
+  for (const dir of (process.env.PATH || '').split(':').concat(['/usr/bin'])) {
+    const candidate = path.join(dir, 'chromium');
+    if (fs.existsSync(candidate)) return candidate;
+  }
+  throw new Error('chromium is not installed (apt-get install chromium)');
+}
+
+function startViewer() {
+  const child = spawn(program, ['view', '--no-open', ...FAST], { stdio: ['ignore', 'pipe', 'ignore'] });
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      if (out.includes('\n')) resolve({ child, url: out.split('\n')[0] });
+    });
+    child.on('exit', (code) => reject(new Error(`viewer exited with ${code}`)));
+  });
+}
+
+// In the page: how many canvas pixels show each legend entry's colour
+// (times one of the face shades, within one unit). A continuous scale counts
+// per stretch between two stops, every colour along it.
+async function legendPixels(page) {
+  return page.evaluate(() => {
+    const view = window.velidorView;
+    const source = document.getElementById('view');
+    const canvas = document.createElement('canvas');
+    canvas.width = source.width;
+    canvas.height = source.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(source, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const owner = new Map();
+    const counts = {};
+    const add = (label, rgb) => {
+      counts[label] = 0;
+      for (const f of view.shade) {
+        const c = rgb.map((x) => Math.round(x * f));
+        for (let dr = -1; dr <= 1; ++dr) for (let dg = -1; dg <= 1; ++dg) for (let db = -1; db <= 1; ++db)
+          owner.set(((c[0] + dr) << 16) | ((c[1] + dg) << 8) | (c[2] + db), label);
+      }
+    };
+    const rows = [...document.querySelectorAll('#legend .legend-row')].map((row) => ({
+      label: row.textContent, rgb: row.querySelector('.swatch').dataset.rgb.split(',').map(Number),
+      marker: row.dataset.marker === '1',
+    }));
+    const scale = !view.layer.categorical;
+    const stops = scale ? rows.slice(0, 5) : [];
+    for (const row of rows.slice(stops.length)) add(row.label, row.rgb);
+    for (let k = 0; k + 1 < stops.length; ++k) {
+      const label = `${stops[k].label} to ${stops[k + 1].label}`;
+      for (let i = 0; i <= 1024; ++i) {
+        add(label, [0, 1, 2].map((a) => Math.round(stops[k].rgb[a] + (stops[k + 1].rgb[a] - stops[k].rgb[a]) * i / 1024)));
+      }
+    }
+    for (let i = 0; i < pixels.length; i += 8) {
+      const label = owner.get((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+      if (label !== undefined) counts[label] += 1;
+    }
+    // Markers' pixels are counted under their own rows, listed here, never as a layer's colours.
+    counts.markers = rows.filter((r) => r.marker).map((r) => r.label);
+    return counts;
+  });
+}
+
+// Legend entries of the layer itself (not markers, not "no value") seen on more than 20 pixels.
+function layerColoursSeen(counts) {
+  return Object.entries(counts)
+    .filter(([name, n]) => n > 20 && name !== 'markers' && !counts.markers.includes(name) && name !== 'no value');
+}
+
+async function settle(page) {
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
+async function shot(page, name) {
+  if (shots) await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+// A point of the part on screen: the first hit on a grid of canvas positions.
+async function pointOnPart(page, fromLeft) {
+  return page.evaluate((fromLeft) => {
+    const rect = document.getElementById('view').getBoundingClientRect();
+    for (let fy = 0.3; fy <= 0.7; fy += 0.05) {
+      for (let k = 0; k <= 20; ++k) {
+        const fx = fromLeft ? 0.2 + k * 0.03 : 0.8 - k * 0.03;
+        const x = rect.left + rect.width * fx, y = rect.top + rect.height * fy;
+        const hit = window.velidorView.pickAt(x, y);
+        if (hit) return { x, y, point: hit.point };
+      }
+    }
+    return null;
+  }, fromLeft);
+}
+
+async function checkLayersDraw(page, layers, label) {
+  for (const layer of layers) {
+    await page.selectOption('#layer', layer);
+    await settle(page);
+    const counts = await legendPixels(page);
+    const seen = layerColoursSeen(counts);
+    const info = await page.evaluate((name) => {
+      const v = window.velidorView;
+      const l = v.scene.layers.find((x) => x.name === name);
+      const present = new Set([...v.values[name]].filter(Number.isFinite).map((x) => (l.categorical ? Math.round(x) : 0)));
+      return { categorical: l.categorical, present: present.size };
+    }, layer);
+    // Continuous layers show at least two stretches of their scale; categorical
+    // ones at least one of their colours, two when more than one category exists.
+    const needed = info.categorical ? Math.min(2, info.present) : 2;
+    assert.ok(seen.length >= needed, `${label} ${layer}: legend colours seen ${JSON.stringify(counts)}`);
+  }
+}
+
+async function main() {
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    args: ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--enable-unsafe-swiftshader'],
+  });
+  const { child, url } = await startViewer();
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'velidor-browser-'));
+  try {
+    // The page's own policy forbids eval, which the driver's waits use.
+    const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1100, height: 750 } });
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(url);
+    await page.waitForFunction(() => window.velidorView && window.velidorView.ready, null, { timeout: 30000 });
+    const layers = await page.evaluate(() => window.velidorView.scene.layers.map((l) => l.name));
+    for (const wanted of ['thickness', 'thickness-class', 'draft-z', 'undercut-x', 'knife-edges', 'fill-order',
+      'fill-cost', 'weld-lines']) assert.ok(layers.includes(wanted), `layer ${wanted} offered`);
+    await checkLayersDraw(page, layers, 'server');
+    await shot(page, 'weld-lines');
+
+    // Hover names the value and the position in mm.
+    await page.selectOption('#layer', 'thickness');
+    const spot = await pointOnPart(page, true);
+    assert.ok(spot, 'a point of the part on screen');
+    await page.mouse.move(spot.x, spot.y);
+    await page.waitForFunction(() => !document.getElementById('hover').hidden);
+    assert.match(await page.textContent('#hover'), /Wall thickness: [0-9.]+ mm at -?[0-9.]+, -?[0-9.]+, -?[0-9.]+ mm/);
+
+    // A click puts the gate there; the marker moves and the fill starts there.
+    await page.selectOption('#layer', 'fill-order');
+    const before = await page.evaluate(() => Array.from(window.velidorView.values['fill-order']));
+    await page.mouse.click(spot.x, spot.y);
+    await page.waitForFunction(() => window.velidorView.fillGeneration === 1, null, { timeout: 30000 });
+    await settle(page);
+    const state = await page.evaluate(() => ({
+      gates: window.velidorView.gates, cellSize: window.velidorView.scene.cellSize,
+      order: Array.from(window.velidorView.values['fill-order']),
+    }));
+    assert.strictEqual(state.gates.length, 1);
+    for (let a = 0; a < 3; ++a) assert.ok(Math.abs(state.gates[0][a] - spot.point[a]) < 3 * state.cellSize, 'gate where clicked');
+    assert.notDeepStrictEqual(state.order, before, 'the fill order changed');
+    const markerPixels = (await legendPixels(page)).gate;
+    assert.ok(markerPixels > 5, `gate marker drawn (${markerPixels} pixels)`);
+    assert.strictEqual(await page.locator('#gates li').count(), 1);
+    await shot(page, 'regated');
+
+    // Shift-click adds a gate; the list removes one.
+    const other = await pointOnPart(page, false);
+    await page.keyboard.down('Shift');
+    await page.mouse.click(other.x, other.y);
+    await page.keyboard.up('Shift');
+    await page.waitForFunction(() => window.velidorView.fillGeneration === 2, null, { timeout: 30000 });
+    assert.strictEqual(await page.locator('#gates li').count(), 2);
+    await page.locator('.remove-gate').first().click();
+    await page.waitForFunction(() => window.velidorView.fillGeneration === 3, null, { timeout: 30000 });
+    assert.strictEqual(await page.locator('#gates li').count(), 1);
+
+    // The estimates: the panel's figures are the report's, and the air traps and
+    // sink-mark risks are drawn in their legend colours.
+    const estimates = await page.evaluate(async () => (await (await fetch('/api/report', {
+      headers: { 'X-Velidor-Token': new URLSearchParams(location.search).get('token') } })).json()).estimates);
+    const panel = await page.textContent('#estimates');
+    assert.ok(panel.includes(`Shot weight: ${estimates.shot.weightG.toFixed(1)} g`), panel);
+    assert.ok(panel.includes(`Clamp force: ${estimates.clamp.forceKN.toFixed(1)} kN`), panel);
+    assert.ok(panel.includes(`Cooling time: ${estimates.cooling.seconds.toFixed(1)} s`), panel);
+    assert.ok(estimates.airTraps.length > 0 && estimates.sinkRisk.regions.length > 0, 'the sample has both');
+    let counts = await legendPixels(page);
+    assert.ok(counts['air trap (vent here)'] > 5, `air traps drawn ${JSON.stringify(counts)}`);
+    assert.ok(counts['sink-mark risk'] > 5, `sink-mark risks drawn ${JSON.stringify(counts)}`);
+    await page.uncheck('#show-estimates');
+    await settle(page);
+    counts = await legendPixels(page);
+    assert.ok(!('air trap (vent here)' in counts) && !('sink-mark risk' in counts), 'hidden with their legend');
+    await page.check('#show-estimates');
+
+    // Suggested gates: numbered markers best first; hovering one tells its
+    // score and reason, and a click on it gates there and the fill follows.
+    await page.click('#suggest');
+    await page.waitForFunction(() => window.velidorView.suggestionGeneration === 1, null, { timeout: 60000 });
+    await settle(page);
+    const suggested = await page.evaluate(() => window.velidorView.suggestions);
+    assert.strictEqual(suggested.length, 3);
+    for (let k = 1; k < suggested.length; ++k) assert.ok(suggested[k - 1].score >= suggested[k].score, 'best first');
+    assert.strictEqual(await page.locator('#suggestions li').count(), 3);
+    assert.ok((await legendPixels(page))['suggested gate (click to gate there)'] > 20, 'suggestion markers drawn');
+    await shot(page, 'suggested');
+    const current = await page.evaluate(() => ({ gate: window.velidorView.gates[0], cellSize: window.velidorView.scene.cellSize,
+      order: Array.from(window.velidorView.values['fill-order']) }));
+    const far = (p, q) => Math.hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]) > 3 * current.cellSize;
+    let chosen = null;
+    for (let k = 0; k < suggested.length && !chosen; ++k) {
+      if (!far(suggested[k].position, current.gate)) continue;
+      const at = await page.evaluate((k) => window.velidorView.suggestionOnScreen(k), k);
+      await page.mouse.move(at.x, at.y);
+      await page.waitForFunction(() => /^Suggested gate \d+: score /.test(document.getElementById('hover').textContent));
+      const tip = await page.textContent('#hover');
+      const rank = Number(tip.match(/^Suggested gate (\d+)/)[1]);
+      if (far(suggested[rank - 1].position, current.gate)) chosen = { at, rank, tip };
+    }
+    assert.ok(chosen, 'a suggested gate away from the current one');
+    const picked = suggested[chosen.rank - 1];
+    assert.ok(chosen.tip.includes(`score ${picked.score.toFixed(1)}; ${picked.reason}`), chosen.tip);
+    await page.mouse.click(chosen.at.x, chosen.at.y);
+    await page.waitForFunction(() => window.velidorView.fillGeneration === 4, null, { timeout: 30000 });
+    await settle(page);
+    const applied = await page.evaluate(() => ({ gates: window.velidorView.gateMarkers(),
+      order: Array.from(window.velidorView.values['fill-order']) }));
+    assert.strictEqual(applied.gates.length, 1);
+    assert.ok(!far(applied.gates[0], picked.position), `gate marker at the suggestion ${JSON.stringify(applied.gates)}`);
+    assert.notDeepStrictEqual(applied.order, current.order, 'the fill order changed');
+    await shot(page, 'suggestion-applied');
+
+    // A bad file shows its one-line error; the part stays and the server serves.
+    await page.setInputFiles('#file', { name: 'broken.stl', mimeType: 'model/stl', buffer: Buffer.from('solid no\n') });
+    await page.waitForFunction(() => !document.getElementById('error').hidden, null, { timeout: 30000 });
+    assert.match(await page.textContent('#error'), /^broken\.stl: /);
+    await shot(page, 'bad-upload');
+    await page.selectOption('#layer', 'thickness');
+    await settle(page);
+    assert.ok(layerColoursSeen(await legendPixels(page)).length > 0, 'still drawn after the bad upload');
+    const status = await page.evaluate(async () => (await fetch('/api/report', {
+      headers: { 'X-Velidor-Token': new URLSearchParams(location.search).get('token') } })).status);
+    assert.strictEqual(status, 200);
+    assert.deepStrictEqual(errors, []);
+
+    // report.html from file://, with no server.
+    execFileSync(program, ['analyse', ...FAST, '--out', tmp], { stdio: 'ignore' });
+    const report = await context.newPage();
+    await report.goto('file://' + path.join(tmp, 'report.html'));
+    await report.waitForFunction(() => window.velidorView && window.velidorView.ready, null, { timeout: 30000 });
+    assert.ok(await report.locator('#fill-controls').isHidden(), 'no re-gating in a report');
+    assert.match(await report.textContent('#estimates'), /Clamp force: [0-9.]+ kN/);
+    await checkLayersDraw(report, layers, 'report');
+    await shot(report, 'report');
+  } finally {
+    child.kill('SIGINT');
+    await browser.close();
+    fs.rmSync(tmp, { recursive: true, force: true });
+  }
+}
+
+main().then(() => console.log('1 passed, 0 failed'), (e) => {
+  console.error(e);
+  console.log('0 passed, 1 failed');
+  process.exit(1);
+});

@@ -1,0 +1,294 @@
+"""The viewer's server as a process: who is served, what bad requests get,
+re-gating, gate suggestions, concurrent requests, uploads and stopping."""
+import json
+import os
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "host"))
+import fixtures  # noqa: E402
+from viewer_process import FAST, Viewer, ascii_stl  # noqa: E402
+
+PROGRAM = sys.argv.pop(1)
+
+
+def cells_and_layer(viewer, name):
+    status, scene = viewer.json("GET", "/api/scene")
+    assert status == 200
+    _, _, cells = viewer.request("GET", "/api/array/cells")
+    _, _, values = viewer.request("GET", f"/api/array/layer/{name}")
+    xyz = struct.unpack(f"<{len(cells) // 2}H", cells)
+    return scene, [xyz[3 * k:3 * k + 3] for k in range(len(xyz) // 3)], struct.unpack(f"<{len(values) // 4}f", values)
+
+
+def first_filled_cell_mm(viewer):
+    scene, cells, order = cells_and_layer(viewer, "fill-order")
+    first = min((v, k) for k, v in enumerate(order) if v == v)[1]
+    return [scene["origin"][a] + (cells[first][a] + 0.5) * scene["cellSize"] for a in range(3)], scene["cellSize"]
+
+
+class ServerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.viewer = Viewer(PROGRAM)
+        cls.initial_fill = cls.viewer.json("GET", "/api/report")[1]["fill"]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.viewer.close()
+
+    def test_token_and_host_rules(self):
+        v = self.viewer
+        good_host = f"127.0.0.1:{v.port}"
+        cases = [
+            (True, good_host, 200), ("query", good_host, 200), (True, f"localhost:{v.port}", 200),
+            (None, good_host, 403), ("0" * 32, good_host, 403), (v.token[:-1], good_host, 403),
+            (True, f"evil.example:{v.port}", 403), (True, "127.0.0.1", 403), (True, "", 403),
+            (True, f"127.0.0.1:{v.port + 1}", 403),
+        ]
+        for token, host, expected in cases:
+            for path in ["/", "/api/report", "/api/array/cells"]:
+                with self.subTest(token=token, host=host, path=path):
+                    status, _, body = v.request("GET", path, token=token, host=host)
+                    self.assertEqual(status, expected)
+                    if expected == 403:
+                        self.assertIn("error", json.loads(body))
+        # A refused upload is refused before its body matters.
+        status, _, _ = v.request("POST", "/api/part?name=a.stl", body=b"x" * 1000, token=None)
+        self.assertEqual(status, 403)
+
+    def test_serves_only_its_own_files(self):
+        for path in ["/index.html", "/app.js", "/../../etc/passwd", "/api/array/layer/nothing", "/api/array/..%2f",
+                     "/favicon.ico"]:
+            with self.subTest(path=path):
+                self.assertEqual(self.viewer.request("GET", path)[0], 404)
+        status, headers, page = self.viewer.request("GET", "/")
+        self.assertEqual(status, 200)
+        self.assertIn("text/html", headers["Content-Type"])
+        self.assertIn(b"window.velidorView", page)
+
+    def test_report_is_the_json_report_of_analyse(self):
+        status, report = self.viewer.json("GET", "/api/report")
+        self.assertEqual(status, 200)
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "r.json")
+            subprocess.run([PROGRAM, "analyse", *FAST, "--json", path], check=True, capture_output=True, timeout=120)
+            with open(path) as f:
+                expected = json.load(f)
+        for key in ["grid", "thickness", "draft", "undercuts", "knifeEdges"]:
+            self.assertEqual(report[key], expected[key], key)
+        self.assertEqual(set(report), set(expected))
+
+    def test_bad_bodies(self):
+        v = self.viewer
+        _, before = v.json("GET", "/api/report")
+        cases = [
+            ("{", 400, "bad JSON"), ("[1, 2]", 400, "object"), ('{"gates": 3}', 400, "gates"),
+            ('{"gates": [[1, 2]]}', 400, "[x, y, z]"), ('{"gates": [[1, 2, "a"]]}', 400, "number"),
+            ('{"pull": "w"}', 400, "pull"), ('{"injectionTime": -1}', 400, "injectionTime"),
+            ('{"injectionTime": 1e999}', 400, ""), ('{"material": "CHEESE"}', 400, "CHEESE"),
+            ('{"colour": "red"}', 400, "unknown field"), ('{"gates": [' + ",".join(["[1,2,3]"] * 65) + "]}", 400, "64"),
+            ("\x00\x01\n\x02", 400, "bad JSON"), (" " * (70 << 10) + "{}", 413, "too large"),
+        ]
+        for body, expected, reason in cases:
+            with self.subTest(body=body[:40]):
+                status, _, data = v.request("POST", "/api/fill", body=body, headers={"Content-Type": "application/json"})
+                self.assertEqual(status, expected)
+                error = json.loads(data)["error"]
+                self.assertIn(reason, error)
+                self.assertNotIn("\n", error)
+        _, after = v.json("GET", "/api/report")
+        self.assertEqual(after["fill"], before["fill"])
+
+    def test_regate_moves_the_start_of_the_fill(self):
+        v = self.viewer
+        for gate in [[2.0, 2.0, 0.5], [48.0, 38.0, 0.5]]:
+            with self.subTest(gate=gate):
+                status, answer = v.json("POST", "/api/fill", json.dumps({"gates": [gate], "material": "ABS"}))
+                self.assertEqual(status, 200)
+                self.assertEqual(set(answer) >= {"fill", "weldLines"}, True)
+                self.assertEqual(answer["fill"]["material"], "ABS")
+                placed = answer["fill"]["gates"]
+                self.assertEqual(len(placed), 1)
+                first, cell = first_filled_cell_mm(v)
+                for a in range(3):
+                    self.assertLess(abs(first[a] - gate[a]), 3 * cell)
+                    self.assertLess(abs(placed[0][a] - gate[a]), 3 * cell)
+                _, report = v.json("GET", "/api/report")
+                self.assertEqual(report["fill"], answer["fill"])
+                self.assertEqual(report["weldLines"], answer["weldLines"])
+                # The estimates follow the fill (the air traps move with the gate), in the scene too.
+                self.assertEqual(report["estimates"], answer["estimates"])
+                self.assertEqual(v.json("GET", "/api/scene")[1]["estimates"], answer["estimates"])
+        # Fields left out keep what is shown; an empty list hands the gates back to the solver,
+        # which chooses as it did for the command line's run.
+        status, answer = v.json("POST", "/api/fill", json.dumps({"pull": "x", "injectionTime": 2.5}))
+        self.assertEqual((answer["fill"]["material"], answer["fill"]["projectionAxis"]), ("ABS", "x"))
+        self.assertEqual(answer["fill"]["injectionTime"], 2.5)
+        self.assertEqual(len(answer["fill"]["gates"]), 1)
+        status, answer = v.json("POST", "/api/fill", json.dumps({"gates": [], "pull": "z", "material": "PP",
+                                                                  "injectionTime": 1}))
+        self.assertEqual(answer["fill"]["gates"], self.initial_fill["gates"])
+        self.assertEqual(answer["fill"]["voxelsReached"], self.initial_fill["voxelsReached"])
+
+    def test_suggest_gates_is_the_command_lines_suggestion(self):
+        v = self.viewer
+        # The suggestion follows the fill settings shown, and leaves the fill shown as it was.
+        status, _ = v.json("POST", "/api/fill", json.dumps({"gates": [[2.0, 2.0, 0.5]], "material": "ABS",
+                                                             "pull": "y"}))
+        self.assertEqual(status, 200)
+        _, before = v.json("GET", "/api/report")
+        try:
+            for body, flags in [("", []), ('{"count": 4, "candidates": 10}', ["--count", "4", "--candidates", "10"])]:
+                with self.subTest(body=body):
+                    status, answer = v.json("POST", "/api/suggest-gates", body)
+                    self.assertEqual(status, 200, answer)
+                    with tempfile.TemporaryDirectory() as tmp:
+                        path = os.path.join(tmp, "gates.json")
+                        subprocess.run([PROGRAM, "suggest-gates", *FAST, "--material", "ABS", "--pull", "y", *flags,
+                                        "--json", path], check=True, capture_output=True, timeout=120)
+                        with open(path) as f:
+                            expected = json.load(f)
+                    self.assertEqual(answer, expected)
+                    scores = [g["score"] for g in answer["gates"]]
+                    self.assertEqual(len(scores), int(flags[1]) if flags else 3)
+                    self.assertEqual(scores, sorted(scores, reverse=True))
+            _, after = v.json("GET", "/api/report")
+            self.assertEqual(after["fill"], before["fill"])
+            self.assertEqual(after["weldLines"], before["weldLines"])
+        finally:
+            v.json("POST", "/api/fill", json.dumps({"gates": [], "material": "PP", "pull": "z"}))
+
+    def test_bad_suggestion_bodies(self):
+        cases = [
+            ("{", 400, "bad JSON"), ("[3]", 400, "object"), ('{"count": 0}', 400, "count"),
+            ('{"count": 101}', 400, "count"), ('{"count": 2.5}', 400, "whole number"), ('{"count": "3"}', 400, "count"),
+            ('{"count": true}', 400, "count"), ('{"count": -1}', 400, "count"),
+            ('{"count": 18446744073709551617}', 400, "count"), ('{"candidates": 0}', 400, "candidates"),
+            ('{"candidates": 1001}', 400, "candidates"), ('{"gates": 3}', 400, "unknown field 'gates'"),
+            (" " * (70 << 10) + "{}", 413, "too large"),
+        ]
+        for body, expected, reason in cases:
+            with self.subTest(body=body[:40]):
+                status, _, data = self.viewer.request("POST", "/api/suggest-gates", body=body)
+                self.assertEqual(status, expected)
+                error = json.loads(data)["error"]
+                self.assertIn(reason, error)
+                self.assertNotIn("\n", error)
+        self.assertEqual(self.viewer.request("POST", "/api/suggest-gates", body="{}", token=None)[0], 403)
+
+    def test_newer_suggestion_supersedes(self):
+        v = self.viewer
+        answers = {}
+
+        def suggest(name, body):
+            answers[name] = v.request("POST", "/api/suggest-gates", body)
+
+        # The long one (a thousand candidates) is still screening when the short one arrives, and stops.
+        slow = threading.Thread(target=suggest, args=("slow", '{"candidates": 1000}'))
+        slow.start()
+        time.sleep(0.3)
+        suggest("quick", '{"count": 1, "candidates": 2}')
+        slow.join(120)
+        self.assertEqual(answers["quick"][0], 200)
+        self.assertEqual(len(json.loads(answers["quick"][2])["gates"]), 1)
+        self.assertEqual(answers["slow"][0], 409)
+        self.assertIn("superseded", json.loads(answers["slow"][2])["error"])
+
+    def test_concurrent_requests(self):
+        v = self.viewer
+        gates = [[2.0 + 4 * k, 2.0, 0.5] for k in range(6)]
+        answers = [None] * 12
+
+        def fill(k):
+            answers[k] = v.request("POST", "/api/fill", json.dumps({"gates": [gates[k]]}))
+
+        def read(k):
+            answers[k] = v.request("GET", "/api/report" if k % 2 else "/api/array/layer/fill-order")
+
+        threads = [threading.Thread(target=fill, args=(k,)) for k in range(6)]
+        threads += [threading.Thread(target=read, args=(k,)) for k in range(6, 12)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(120)
+        fills = [a[0] for a in answers[:6]]
+        self.assertTrue(set(fills) <= {200, 409}, fills)
+        self.assertIn(200, fills)
+        self.assertTrue(all(a[0] == 200 for a in answers[6:]))
+        # The last fill run is the one shown.
+        _, report = v.json("GET", "/api/report")
+        shown = [json.loads(a[2])["fill"] for a in answers[:6] if a[0] == 200]
+        self.assertIn(report["fill"], shown)
+
+    def test_uploads(self):
+        v = self.viewer
+        _, before = v.json("GET", "/api/report")
+        bad = [("broken.stl", b"solid nothing here\n", "broken.stl"), ("empty.stl", b"", "empty.stl"),
+               ("part.txt", ascii_stl(fixtures.box((0, 0, 0), (10, 6, 4))), "not a part file"),
+               ("../../x.stl", b"\x00" * 200, "x.stl")]
+        for name, data, reason in bad:
+            with self.subTest(name=name):
+                status, _, body = v.request("POST", f"/api/part?name={name}", body=data)
+                self.assertEqual(status, 400)
+                error = json.loads(body)["error"]
+                self.assertIn(reason, error)
+                self.assertNotIn("\n", error)
+                self.assertNotIn("velidor-upload", error)
+                _, after = v.json("GET", "/api/report")
+                self.assertEqual(after["grid"], before["grid"])
+        status, _, body = v.request("POST", "/api/part?name=box.stl", body=ascii_stl(fixtures.box((0, 0, 0), (10, 6, 4))))
+        self.assertEqual(status, 200, body)
+        _, report = v.json("GET", "/api/report")
+        self.assertEqual(report["part"]["source"], "box.stl")
+        self.assertNotEqual(report["grid"], before["grid"])
+        status, _ = v.json("POST", "/api/fill", json.dumps({"gates": [[1, 1, 1]]}))
+        self.assertEqual(status, 200)
+
+
+class LifecycleTest(unittest.TestCase):
+    def test_one_line_on_stdout_and_clean_stop(self):
+        for sig in [signal.SIGINT, signal.SIGTERM]:
+            with self.subTest(signal=sig):
+                v = Viewer(PROGRAM)
+                try:
+                    self.assertRegex(v.url, r"^http://127\.0\.0\.1:\d+/\?token=[0-9a-f]{32}$")
+                    self.assertEqual(v.json("POST", "/api/fill", '{"gates": [[2, 2, 0.5]]}')[0], 200)
+                    status, rest = v.stop(sig)
+                    self.assertEqual(status, 0)
+                    self.assertEqual(rest, "")
+                finally:
+                    v.close()
+
+    def test_each_run_has_its_own_token(self):
+        a, b = Viewer(PROGRAM), Viewer(PROGRAM)
+        try:
+            self.assertNotEqual(a.token, b.token)
+            self.assertEqual(a.request("GET", "/api/report", token=b.token)[0], 403)
+        finally:
+            a.close()
+            b.close()
+
+    def test_other_host_warns(self):
+        v = Viewer(PROGRAM, "--host", "127.0.0.2")
+        try:
+            self.assertTrue(v.url.startswith("http://127.0.0.2:"))
+            self.assertEqual(v.request("GET", "/api/report")[0], 200)
+            self.assertEqual(v.request("GET", "/api/report", host=f"127.0.0.1:{v.port}")[0], 403)
+        finally:
+            v.stop()
+            v.stderr.seek(0)
+            self.assertIn("warning: listening on 127.0.0.2", v.stderr.read())
+            v.close()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,81 @@
+"""Starts `velidor view` as a user would and talks HTTP to it."""
+import http.client
+import json
+import os
+import signal
+import subprocess
+import tempfile
+import urllib.parse
+
+# The built-in sample on a coarse grid: every analysis and fill in well under a second.
+FAST = ["--budget", "300000", "--quiet"]
+
+
+class Viewer:
+    def __init__(self, program, *args):
+        # A file, not a pipe: the solver's lines on stderr must never block the server.
+        self.stderr = tempfile.TemporaryFile(mode="w+")
+        self.process = subprocess.Popen([program, "view", "--no-open", *FAST, *args], stdout=subprocess.PIPE,
+                                        stderr=self.stderr, text=True)
+        self.url = self.process.stdout.readline().strip()
+        if not self.url:
+            self.process.wait(timeout=20)
+            self.stderr.seek(0)
+            text = self.stderr.read()
+            self.stderr.close()
+            raise RuntimeError("no address printed: " + text)
+        parsed = urllib.parse.urlsplit(self.url)
+        self.host, self.port = parsed.hostname, parsed.port
+        self.token = urllib.parse.parse_qs(parsed.query)["token"][0]
+
+    def request(self, method, path, body=None, token=True, host=None, headers=None):
+        """Output: (status, headers, body bytes). token: True for the header, "query" for the
+        query parameter, a string for that token, None for none."""
+        h = dict(headers or {})
+        h["Host"] = host if host is not None else f"{self.host}:{self.port}"
+        if token is True:
+            h["X-Velidor-Token"] = self.token
+        elif token == "query":
+            path += ("&" if "?" in path else "?") + "token=" + self.token
+        elif token:
+            h["X-Velidor-Token"] = token
+        connection = http.client.HTTPConnection(self.host, self.port, timeout=60)
+        connection.putrequest(method, path, skip_host=True, skip_accept_encoding=True)
+        for k, v in h.items():
+            connection.putheader(k, v)
+        data = body.encode() if isinstance(body, str) else body
+        if data is not None:
+            connection.putheader("Content-Length", str(len(data)))
+        connection.endheaders()
+        if data is not None:
+            connection.send(data)
+        response = connection.getresponse()
+        answer = (response.status, dict(response.getheaders()), response.read())
+        connection.close()
+        return answer
+
+    def json(self, method, path, body=None):
+        status, _, data = self.request(method, path, body)
+        return status, json.loads(data)
+
+    def stop(self, sig=signal.SIGINT):
+        """Output: (exit status, the rest of stdout)."""
+        self.process.send_signal(sig)
+        out, _ = self.process.communicate(timeout=20)
+        return self.process.returncode, out
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.communicate()
+        self.stderr.close()
+
+
+def ascii_stl(triangles):
+    lines = ["solid part"]
+    for tri in triangles:
+        lines += ["facet normal 0 0 0", "outer loop"] + [f"vertex {p[0]} {p[1]} {p[2]}" for p in tri]
+        lines += ["endloop", "endfacet"]
+    return ("\n".join(lines + ["endsolid part"]) + "\n").encode()
+
+

@@ -1,0 +1,23 @@
+// The body of POST /api/fill: new gates, pull axis, material or injection time.
+#ifndef VELIDOR_VIEWER_FILL_REQUEST_H
+#define VELIDOR_VIEWER_FILL_REQUEST_H
+
+#include <string>
+
+#include "options.h"
+
+namespace velidor::viewer {
+
+// Gates one request may place.
+constexpr std::size_t kMaxGates = 64;
+
+// Inputs: body, JSON {"gates": [[x, y, z], ...] (mm), "pull": "x"|"y"|"z",
+// "material": name, "injectionTime": s}, every field optional; current, the
+// options of the fill shown now. Output: current with the given fields
+// replaced. Throws std::invalid_argument with a one-line reason for bad JSON,
+// an unknown field or a bad value.
+host::Options applyFillRequest(const std::string& body, const host::Options& current);
+
+}  // namespace velidor::viewer
+
+#endif

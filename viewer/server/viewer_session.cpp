@@ -1,0 +1,172 @@
+#include "viewer_session.h"
+
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "estimates_section.h"
+#include "fill_request.h"
+#include "fill_run.h"
+#include "gate_suggestion_report.h"
+#include "one_line.h"
+#include "part_upload.h"
+#include "suggest_request.h"
+#include "summary.h"
+
+namespace velidor::viewer {
+
+Answer errorAnswer(int status, const std::string& reason) {
+    return {status, "application/json", nlohmann::json{{"error", oneLine(reason)}}.dump() + "\n"};
+}
+
+ViewerSession::ViewerSession(const host::Options& options, host::Results results)
+    : options_(options), results_(std::move(results)), scene_(host::buildViewScene(results_)) {
+    part_.file = options_.input;
+    options_.input.clear();
+    options_.pullAxis = results_.pullAxis;
+}
+
+Answer ViewerSession::report() const {
+    std::shared_lock lock(data_);
+    std::ostringstream out;
+    host::writeJson(out, results_);
+    return {200, "application/json", out.str()};
+}
+
+Answer ViewerSession::scene() const {
+    std::shared_lock lock(data_);
+    nlohmann::json scene = nlohmann::json::parse(host::sceneDescriptionJson(scene_, results_));
+    scene["estimates"] = estimatesSection(results_);
+    scene["uploadLimitBytes"] = kMaxUploadBytes;
+    return {200, "application/json", scene.dump()};
+}
+
+Answer ViewerSession::array(const std::string& name) const {
+    std::shared_lock lock(data_);
+    const std::string binary = "application/octet-stream";
+    if (name == "cells") return {200, binary, host::cellBytes(scene_)};
+    if (name == "faces") return {200, binary, host::faceBytes(scene_)};
+    const std::string prefix = "layer/";
+    if (name.compare(0, prefix.size(), prefix) == 0)
+        for (const host::ViewLayer& layer : scene_.layers)
+            if (layer.name == name.substr(prefix.size())) return {200, binary, host::layerBytes(layer)};
+    return errorAnswer(404, "no array '" + name + "'");
+}
+
+Answer ViewerSession::fill(const std::string& body) {
+    const unsigned long ticket = ++latestFill_;
+    host::Options next;
+    {
+        std::shared_lock lock(data_);
+        try {
+            next = applyFillRequest(body, options_);
+        } catch (const std::invalid_argument& e) {
+            return errorAnswer(400, e.what());
+        }
+    }
+    std::lock_guard run(runs_);
+    // A request that waited while a newer one arrived is not run at all.
+    if (ticket != latestFill_.load()) return errorAnswer(409, "superseded by a newer fill request");
+    host::Progress progress(true);
+    nlohmann::json answer;
+    {
+        std::unique_lock lock(data_);
+        try {
+            host::runFillAndWeldLines(results_, next, progress);
+        } catch (const host::InputError& e) {
+            // An unknown material leaves the fill shown before.
+            return errorAnswer(400, e.what());
+        }
+        progress.begin("layers");
+        host::updateFillLayers(scene_, results_);
+        progress.end();
+        options_ = next;
+        std::ostringstream out;
+        host::writeJson(out, results_);
+        const nlohmann::json report = nlohmann::json::parse(out.str());
+        answer["fill"] = report["fill"];
+        answer["weldLines"] = report["weldLines"];
+        answer["estimates"] = report["estimates"];
+    }
+    answer["warnings"] = progress.warnings();
+    for (const auto& step : progress.steps()) answer["seconds"][step.first] = step.second;
+    return {200, "application/json", answer.dump()};
+}
+
+Answer ViewerSession::suggestGates(const std::string& body) {
+    const unsigned long ticket = ++latestSuggestion_;
+    host::GateSuggestionSettings settings;
+    try {
+        settings = parseSuggestRequest(body);
+    } catch (const std::invalid_argument& e) {
+        return errorAnswer(400, e.what());
+    }
+    std::lock_guard run(suggestions_);
+    if (ticket != latestSuggestion_.load()) return errorAnswer(409, "superseded by a newer suggestion request");
+    // A copy, so that fills go on beside the suggestion and the one shown stays.
+    host::Results copy;
+    host::Options options;
+    PartSource part;
+    unsigned long generation = 0;
+    {
+        std::shared_lock lock(data_);
+        copy = results_;
+        options = options_;
+        part = part_;
+        generation = partGeneration_.load();
+    }
+    settings.cancelled = [this, ticket, generation] {
+        return ticket != latestSuggestion_.load() || generation != partGeneration_.load();
+    };
+    host::GateSuggestion suggestion;
+    try {
+        host::Progress progress(true);
+        if (part.upload) {
+            withUploadedPart(part.uploadName, *part.upload, [&](const std::string& path) {
+                options.input = path;
+                suggestion = host::suggestGates(copy, options, settings, progress);
+            });
+        } else {
+            options.input = part.file;
+            suggestion = host::suggestGates(copy, options, settings, progress);
+        }
+    } catch (const host::InputError& e) {
+        return errorAnswer(400, e.what());
+    } catch (const std::bad_alloc&) {
+        return errorAnswer(500, "out of memory; use a larger --voxel");
+    }
+    if (suggestion.cancelled) return errorAnswer(409, "superseded by a newer suggestion request or another part");
+    std::ostringstream out;
+    host::writeGateSuggestionJson(out, copy.source, suggestion);
+    return {200, "application/json", out.str()};
+}
+
+Answer ViewerSession::openPart(const std::string& name, const std::string& bytes) {
+    std::lock_guard run(runs_);
+    host::Options options;
+    {
+        std::shared_lock lock(data_);
+        options = options_;
+    }
+    // Gates of the old part mean nothing on the new one.
+    options.gates.clear();
+    try {
+        host::Progress progress(options.quiet);
+        host::Results results = analyseUploadedPart(name, bytes, options, progress);
+        host::ViewScene scene = host::buildViewScene(results);
+        auto stored = std::make_shared<const std::string>(bytes);
+        std::unique_lock lock(data_);
+        results_ = std::move(results);
+        scene_ = std::move(scene);
+        options_ = options;
+        part_ = {"", name, std::move(stored)};
+        ++partGeneration_;
+    } catch (const host::InputError& e) {
+        return errorAnswer(400, e.what());
+    } catch (const std::bad_alloc&) {
+        return errorAnswer(400, oneLine(name) + ": out of memory; use a larger --voxel");
+    }
+    return scene();
+}
+
+}  // namespace velidor::viewer

@@ -1,0 +1,74 @@
+// The part the viewer shows, its layers and its fill settings, shared by the
+// server's request threads.
+#ifndef VELIDOR_VIEWER_VIEWER_SESSION_H
+#define VELIDOR_VIEWER_VIEWER_SESSION_H
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+
+#include "analyse.h"
+#include "view_scene.h"
+
+namespace velidor::viewer {
+
+// What a request handler answers: status, content type, body.
+struct Answer {
+    int status = 200;
+    std::string type = "application/json";
+    std::string body;
+};
+
+// Input: a one-line reason. Output: {"error": reason} with that status.
+Answer errorAnswer(int status, const std::string& reason);
+
+class ViewerSession {
+public:
+    // Inputs: options as given on the command line, results of analysing them.
+    ViewerSession(const host::Options& options, host::Results results);
+
+    // Output: the report, as analyse --json writes it.
+    Answer report() const;
+    // Output: the scene description (layers, ranges, gates, estimates, upload limit).
+    Answer scene() const;
+    // Input: "cells", "faces" or "layer/NAME". Output: the array's bytes, or 404.
+    Answer array(const std::string& name) const;
+    // Input: a fill request body. Output: the new report's fill, weldLines
+    // and estimates sections; 400 for a bad body, 409 when a newer request
+    // came first.
+    Answer fill(const std::string& body);
+    // Input: a suggestion request body. Output: the suggestion as
+    // suggest-gates --json writes it for the part and fill settings shown,
+    // computed on a copy so the fill shown stays; 400 for a bad body, 409 when
+    // a newer suggestion or another part came first.
+    Answer suggestGates(const std::string& body);
+    // Inputs: the file's name and bytes. Output: the new scene, or 400 with
+    // the one-line reason; the part shown stays when it fails.
+    Answer openPart(const std::string& name, const std::string& bytes);
+
+private:
+    // Where the part shown came from, for runs that read it again.
+    struct PartSource {
+        std::string file;                          // a path, or empty: the built-in sample or an upload
+        std::string uploadName;                    // an upload's file name
+        std::shared_ptr<const std::string> upload; // an upload's bytes, else null
+    };
+
+    host::Options options_;          // the fill now shown: gates, pull, material, time
+    PartSource part_;
+    host::Results results_;
+    host::ViewScene scene_;
+    mutable std::shared_mutex data_;  // results_ and scene_
+    std::mutex runs_;                 // one fill or part reading at a time
+    std::atomic<unsigned long> latestFill_{0};
+    std::mutex suggestions_;          // one gate suggestion at a time, beside fills
+    std::atomic<unsigned long> latestSuggestion_{0};
+    std::atomic<unsigned long> partGeneration_{0};
+};
+
+}  // namespace velidor::viewer
+
+#endif
