@@ -64,6 +64,17 @@ public:
         return scale * static_cast<double>(range(-400, 4000)) / 400.0;
     }
 
+    // A grid size along one axis: mostly small, sometimes above 10 (up to
+    // `large`), negative, or one of the sizes whose products leave 32 bits
+    // (some wrapping to small counts).
+    int gridSize(int large) {
+        static const int hostile[] = {-1, -7, std::numeric_limits<int>::min(), 1 << 16, (1 << 16) + 1,
+                                      46341, 1431655766, std::numeric_limits<int>::max()};
+        if (oneIn(24)) return pick(hostile);
+        if (oneIn(12)) return range(11, large);
+        return range(0, 10);
+    }
+
     // A mesh coordinate: mostly on the half-voxel lattice of a small grid,
     // sometimes off it or not a number. Far coordinates stay moderate: a sliver
     // a million voxels long through the grid already leaves millions of samples
@@ -81,6 +92,16 @@ private:
     std::size_t size_;
     std::size_t pos_ = 0;
 };
+
+// The voxel count a grid of these sizes has, or -1 when a size is negative or
+// a layer or the grid does not fit a signed 32-bit int.
+inline long long voxelCountOf(int gx, int gy, int gz) {
+    if (gx < 0 || gy < 0 || gz < 0) return -1;
+    const long long layer = static_cast<long long>(gx) * gy;
+    if (layer > std::numeric_limits<int>::max()) return -1;
+    const long long count = layer * gz;
+    return count > std::numeric_limits<int>::max() ? -1 : count;
+}
 
 // A broken promise of the library is a finding: stop with a message the fuzzer keeps.
 inline void require(bool holds, const char* what) {

@@ -47,6 +47,9 @@ void seedGates(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount)
 
 void seedFallback(VoxelMeshStrip& s) {
     const VoxelGrid& g = s.grid;
+    // A grid without a voxel seeds nothing; its other sides may still be long
+    // enough for the plane search to spend seconds on rows of width 0.
+    if (g.voxelCount == 0) return;
     const int axis = s.projectionAxis;
     const int centre[3] = {g.gridX / 2, g.gridY / 2, g.gridZ / 2};
 

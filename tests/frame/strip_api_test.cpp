@@ -78,6 +78,18 @@ TEST(StripApi, BuildPrintsOnceAndSettersChangeNoResult) {
     EXPECT_TRUE(before.gotDebug);
     EXPECT_EQ(before.order[0], static_cast<unsigned int>(copy.id(2, 3, 3)));
     for (double t : before.thickness) EXPECT_DOUBLE_EQ(t, 0.75);
+    // Each array holds its own field of the segments.
+    ASSERT_EQ(s->segments.size(), static_cast<std::size_t>(segments));
+    ASSERT_TRUE(std::any_of(s->segments.begin(), s->segments.end(),
+                            [](const velidor::StripSegment& seg) { return seg.width != seg.length; }));
+    for (int k = 0; k < segments; ++k) {
+        const velidor::StripSegment& seg = s->segments[static_cast<std::size_t>(k)];
+        EXPECT_EQ(before.thickness[k], seg.thickness) << k;
+        EXPECT_EQ(before.length[k], seg.length) << k;
+        EXPECT_EQ(before.width[k], seg.width) << k;
+        EXPECT_EQ(before.area[k], seg.projectedArea) << k;
+        EXPECT_EQ(before.cost[k], seg.frontCost) << k;
+    }
 
     api::SetStripInjTime(s, 7.0);
     Material other = mat;

@@ -152,6 +152,10 @@ TEST(InspectKnifeEdges, WidthCountsOnlyGapPositions) {
         {"T 0.5: gap then 240 is too wide", 0.5, 2.0, {0, 0, 0, 240}, kNaN},
         {"T 1: gap then 240", 1, 2.0, {0, 0, 0, 240}, 1.0},
         {"T 1: bytes passed over add nothing", 1, 2.0, {0, 0, kPassedOver, 240}, 0.5},
+        {"T 1: byte 1 is a gap", 1, 2.0, {0, 0, 1, 240}, 1.0},
+        {"T 1: byte 2 is passed over", 1, 2.0, {0, 0, 2, 240}, 0.5},
+        // Positions 3, 3.5, then the limit of two: the 240 at 4 is never examined.
+        {"T 1: two positions at most", 1, 2.5, {0, 0, 0, kPassedOver, 240}, kNaN},
         {"T 2.5: one gap", 2.5, 2.0, {0, 0, 0, 240}, 2 * (2.5 / 3)},
         {"T 2.5: two gaps", 2.5, 2.0, {0, 0, 0, 0, 240}, 3 * (2.5 / 3)},
         {"T 3: three gaps", 3, 2.0, {0, 0, 0, 0, 0, 240}, 3.0},

@@ -123,6 +123,16 @@ TEST(InspectThickness, TooThinStaysEmptyWhenItsLimitIsBelowFarTooThin) {
     EXPECT_EQ(api::GetFarTooThinVoxelsIDs(m.get()), (std::vector<unsigned int>{3, 4}));
 }
 
+TEST(InspectThickness, ExtremeLimitsOutOfOrderListAVoxelOnceAtMost) {
+    // Extremely thin below 10, extremely thick above 0.5: 4 lies in both ranges
+    // but only the thin test is made for it.
+    auto m = middleRow(3);
+    std::vector<float> thickness = {0, 0, 0, 0.4f, 4, 11, 0, 0, 0};
+    api::InspectThickness(m.get(), thickness.data(), 1, 2, 8, 6, 10, 0.5f, 4, 0.25f, false);
+    EXPECT_EQ(api::GetExtermeThinVoxelsIDs(m.get()), (std::vector<unsigned int>{3, 4}));
+    EXPECT_EQ(api::GetExtremeThickVoxelsIDs(m.get()), (std::vector<unsigned int>{5}));
+}
+
 TEST(InspectThickness, SecondRunAppendsAfterTheFirst) {
     auto m = middleRow(4);
     std::vector<float> thickness = {0, 0, 0, 0, 0.4f, 7, 11, 4, 0, 0, 0, 0};

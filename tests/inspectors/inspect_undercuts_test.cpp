@@ -161,6 +161,33 @@ TEST(InspectUndercuts, RowCasesAlongEachAxis) {
     }
 }
 
+TEST(InspectUndercuts, ExitOnTheFirstVoxelOfASecond64VoxelBlock) {
+    // Rows of 66: material up to x = 63 and an empty voxel at 64, read as the
+    // first of the second block of 64, is an exit; with a gap at 2 it is the second.
+    struct Case {
+        const char* what;
+        bool gapAt2;
+        double percentage;
+    } cases[] = {{"the only exit", false, 0}, {"the second exit", true, 100}};
+    for (const Case& c : cases) {
+        std::string pattern = "." + std::string(63, 'L') + ".L";
+        if (c.gapAt2) pattern[2] = '.';
+        for (int axis = 0; axis < 3; ++axis) {
+            RowGrid g(pattern, axis);
+            auto m = test::makeGridInspector(g.size[0], g.size[1], g.size[2], g.voxels);
+            ASSERT_NE(m, nullptr);
+            api::InspectUndercuts(m.get());
+            std::vector<unsigned int> ids;
+            if (c.gapAt2)
+                for (int k = 3; k < 64; ++k) ids.push_back(g.id(axis, k));
+            ids.push_back(g.id(axis, 65));
+            const AxisResult got = resultOf(m.get(), axis);
+            EXPECT_EQ(got.ids, ids) << c.what << ", axis " << axis;
+            EXPECT_EQ(got.percentage, c.percentage) << c.what << ", axis " << axis;
+        }
+    }
+}
+
 TEST(InspectUndercuts, LayerZeroOfThePullAxisIsScannedOnlyAlongX) {
     // Material at coordinate 0, a gap, material: an undercut only where 0 is scanned.
     for (int axis = 0; axis < 3; ++axis) {

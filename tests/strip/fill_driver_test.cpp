@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 #include <vector>
 
+#include "strip/fill_front.h"
 #include "fixtures/sample_part.h"
 #include "fixtures/strip_fixture.h"
 
@@ -66,6 +68,79 @@ TEST_F(LongBar, FewPartVoxelsCutAtEveryAdvanceBeyondOneEdge) {
         EXPECT_EQ(s->segments[k].width, 2.0) << k;
         EXPECT_EQ(s->segments[k].projectedArea, k == 0 ? 1.0 : 0.0) << k;  // axis x: one column
     }
+}
+
+TEST_F(LongBar, PartVoxelCountOver128SetsTheVoxelsASegmentNeeds) {
+    // 254 / 128 = 1 (254 / 127 would be 2): two voxels already exceed it, so the
+    // bar is cut as with 40 part voxels.
+    auto s = run(254, 0);
+    ASSERT_EQ(s->segments.size(), 20u);
+    for (std::size_t k = 0; k < 20; ++k) EXPECT_EQ(s->segments[k].length, 2.0) << k;
+}
+
+TEST(FillDriver, SegmentLengthIsItsAdvanceAboveHalfAnEdge) {
+    // Gate (3, 3, 3); the last voxel taken, (4, 3, 5), lies 2.236 from the voxel
+    // that closed the first segment at 1.732: an advance of 0.504 edges.
+    StripGrid g(7, 7, 7);
+    for (const auto& p : {std::array<int, 3>{3, 3, 3}, {4, 4, 4}, {4, 3, 5}, {4, 4, 2}}) g.set(p[0], p[1], p[2], 255, 0.5f);
+    auto s = unbuiltStrip(g, 2.0, 1.0, 4, 0, test::noSkinMaterial());
+    const unsigned int gate[] = {3, 3, 3};
+    runBuild(*s, gate, 3);
+    ASSERT_EQ(s->segments.size(), 2u);
+    EXPECT_EQ(s->segments[1].length, static_cast<double>((1.0f + 2.236f) - (1.0f + 1.732f)));
+    EXPECT_GT(s->segments[1].length, 0.5);
+    EXPECT_LT(s->segments[1].length, 0.6);
+}
+
+TEST(FillDriver, ClockRunsDownByOneVoxelsShareForEveryVoxelTaken) {
+    // Two voxels, injection time 4: the second is evaluated after one voxel is
+    // taken, at 2 time units left. The gate is thicker, so the second keeps its
+    // own resistance over the average: 2 / (3 - skin(2)).
+    StripGrid g(6, 5, 5);
+    g.set(2, 2, 2, 255, 4.0f);
+    g.set(3, 2, 2, 255, 3.0f);
+    auto s = unbuiltStrip(g, 2.0, 1.0, 2, 0, test::noSkinMaterial(), 4.0);
+    s->mouldTemperature = 300.0;
+    s->meltTemperature = 500.0;
+    s->diffusivity = 0.25;
+    s->freezeOffTemperature = 400.0;
+    const unsigned int gate[] = {2, 2, 2};
+    runBuild(*s, gate, 3);
+    const double skin = frozenSkin(*s, 400.0, 2.0);
+    ASSERT_GT(skin, 0.5);  // an open channel clearly narrowed by the skin
+    EXPECT_EQ(s->voxelFill[static_cast<std::size_t>(g.id(3, 2, 2))].flowResistance, ownResistance(2.0, 3.0 - skin));
+    EXPECT_EQ(s->remainingTime, 0.0);
+}
+
+TEST(FillDriver, NextSegmentLimitIsFormedInSinglePrecision) {
+    // A chain of voxels from the gate (1, 1, 1), each one step on in x and by
+    // the listed step in y and z, then six diagonal steps in x and y; only the
+    // limit and the end cut (partVoxelCount 128 * 64). The first segment closes
+    // at m = 7.204 (0x1.cd0e56p+2); 1 + m rounds up in single precision, and
+    // with this E the limit float(1 + m) + E equals the distance 11.44 reached
+    // two voxels later exactly, so that voxel does not close the second
+    // segment; the next one, at 12.854, does. In double the limit lies below 11.44.
+    StripGrid g(24, 14, 14);
+    int x = 1, y = 1, z = 1;
+    g.set(x, y, z, 255, 0.5f);
+    const int dyz[][2] = {{1, 1}, {1, 0}, {0, 0}, {0, 0}, {1, 0}, {0, 0}, {0, 0}, {0, 0},
+                          {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}};
+    for (const auto& d : dyz) {
+        ++x;
+        y += d[0];
+        z += d[1];
+        g.set(x, y, z, 255, 0.5f);
+    }
+    const double E = 0x1.9e354p+1;
+    const float first = 0x1.cd0e56p+2f, tie = 0x1.6e147cp+3f, next = 0x1.9b53f8p+3f;
+    ASSERT_EQ(static_cast<double>(static_cast<float>(1.0f + first)) + E, static_cast<double>(tie));
+    ASSERT_LT(1.0 + static_cast<double>(first) + E, static_cast<double>(tie));
+    auto s = unbuiltStrip(g, E, 1.0, 128 * 64, 0, test::noSkinMaterial());
+    const unsigned int gate[] = {1, 1, 1};
+    runBuild(*s, gate, 3);
+    ASSERT_EQ(s->segments.size(), 3u);
+    EXPECT_EQ(s->segments[0].length, static_cast<double>(first));
+    EXPECT_EQ(s->segments[1].length, static_cast<double>(next - first));
 }
 
 TEST(FillDriver, NarrowSlabIsTurnedAndKeepsItsVolume) {

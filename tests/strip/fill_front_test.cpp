@@ -71,6 +71,62 @@ TEST_F(BarFront, RatioClamp) {
     }
 }
 
+TEST_F(BarFront, RatioJustAboveTheClampIsKept) {
+    // 34 part voxels in the block of (4, 2, 2), 24 of them reached with a small
+    // resistance: ratio 34 / 48 = 0.7083 (not clamped), above the average.
+    std::vector<std::int32_t> block;
+    for (int dz = -2; dz <= 2; ++dz)
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (dx != 0 || dy != 0 || dz != 0) block.push_back(g.id(4 + dx, 2 + dy, 2 + dz));
+    g.set(4, 2, 2, 255, 1.0f);  // f = 2
+    for (int k = 0; k < 33; ++k) g.voxels[static_cast<std::size_t>(block[static_cast<std::size_t>(k)])] = 255;
+    auto s = strip();
+    for (int k = 0; k < 24; ++k) {
+        const std::int32_t q = block[static_cast<std::size_t>(k)];
+        s->voxelFill[static_cast<std::size_t>(q)] = VoxelFill{1.0f, 1.0f, 0.01f};
+        s->addFlags(q, kReachedFlag);
+    }
+    evaluateVoxel(*s, g.id(4, 2, 2));
+    EXPECT_EQ(at(*s, 4).flowResistance, 34.0f / 48.0f * 2.0f);
+}
+
+// The part count of the 5x5x5 block (unreached part voxels included) against
+// the reached ones sets the ratio, in the word-wide scan of the interior as in
+// the scan near the ends of the id range.
+TEST_F(BarFront, BlockCountsEveryPartVoxelOfItsRows) {
+    struct Case {
+        const char* name;
+        int y, z;  // of the bar and the target x = 4
+        int x0, x1;
+        std::vector<unsigned int> gateXs;
+        float expected;  // o of the target (f = 2 against gates of f = 1)
+    };
+    const Case cases[] = {
+        // count 4, reached 2: ratio 1, o = 2; without the voxel at dx = -2 or +2, 0.75 and 1.5.
+        {"interior, dx = -2", 2, 2, 2, 5, {3, 5}, 2.0f},
+        {"interior, dx = +2", 2, 2, 3, 6, {3, 5}, 2.0f},
+        {"near the first id, dx = -2", 0, 0, 2, 5, {3, 5}, 2.0f},
+        {"near the first id, dx = +2", 0, 0, 3, 6, {3, 5}, 2.0f},
+        {"near the last id, dx = -2", 4, 4, 2, 5, {3, 5}, 2.0f},
+        {"near the last id, dx = +2", 4, 4, 3, 6, {3, 5}, 2.0f},
+        // count 3, reached 2: 0.75.
+        {"near the last id, no dx = +2", 4, 4, 3, 5, {3, 5}, 1.5f},
+    };
+    for (const Case& c : cases) {
+        g = StripGrid(9, 5, 5);
+        for (int x = c.x0; x <= c.x1; ++x) g.set(x, c.y, c.z, 255, 2.0f);
+        g.set(4, c.y, c.z, 255, 1.0f);
+        auto s = strip();
+        std::vector<unsigned int> gates;
+        for (unsigned int x : c.gateXs) gates.insert(gates.end(), {x, static_cast<unsigned int>(c.y), static_cast<unsigned int>(c.z)});
+        seedGates(*s, gates.data(), static_cast<int>(gates.size()));
+        const std::int32_t target = g.id(4, c.y, c.z);
+        evaluateVoxel(*s, target);
+        EXPECT_EQ(s->voxelFill[static_cast<std::size_t>(target)].flowResistance, c.expected) << c.name;
+    }
+}
+
 TEST_F(BarFront, GateListedTwiceIsQueuedTwice) {
     bar(2, 6);
     auto s = strip();
@@ -184,6 +240,8 @@ TEST(FrozenSkin, OpenChannelRules) {
     };
     const Case cases[] = {
         {"freeze-off at the mould temperature", 300.0, 4.0, 0.0, 2.0f / 3.0f},
+        // No skin at all, not 0 times the NaN root of a negative time.
+        {"freeze-off at the mould temperature, negative time", 300.0, -1.0, 0.0, 2.0f / 3.0f},
         // theta 0.5: skin = erfinv(0.5) * 2 * sqrt(4 * 0.25) = 0.953...; e = 3 - skin.
         {"open channel", 400.0, 4.0, inverseErf(0.5) * 2.0, static_cast<float>(2.0 / (3.0 - inverseErf(0.5) * 2.0))},
         // skin = 2.86 > 3 / 1.2: one sixth of the wall is open.

@@ -77,6 +77,26 @@ TEST(FreezeOffSearch, EdgeBracketsAndTheStepLimit) {
     EXPECT_LT(t, 400.1);
 }
 
+TEST(FreezeOffSearch, QuotientOfExactlyTwoMovesTheUpperBracket) {
+    // n = 1 leaves eta0 / 2; with D2 at the melt temperature the reference is
+    // 1 / 2, and at the first midpoint 400 K the exponent is 100 * A1 / 1, which
+    // this A1 makes exactly ln 2: a quotient of exactly 2, not above the ratio.
+    MaterialModel m{};
+    m.crossN = 1.0;
+    m.crossTauStar = 1.0;
+    m.crossD1 = 1.0;
+    m.crossD2 = 500.0;
+    m.crossA1 = 0x1.c642ccb7dbaccp-8;
+    m.crossA2 = 101.0;
+    m.freezeSearchFloor = 300.0;
+    m.meltTemperature = 500.0;
+    const double quotient = m.viscosity(10.0, 400.0) / m.viscosity(10.0, 500.0);
+    if (quotient != 2.0) GTEST_SKIP() << "this exp does not round exp(ln 2) to 2: no tie";
+    // Below 400 K every quotient stays under 2, so the upper bracket falls to
+    // 300 + 100 / 1024 after ten more halvings.
+    EXPECT_EQ(freezeOffSearch(m, 2.0), 300.0 + 100.0 / 2048.0);
+}
+
 TEST(FreezeOffLine, PrintsTheDefaultFormatInCelsiusWhateverTheStreamState) {
     struct Case {
         double kelvin;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include <vector>
 
 #include "fixtures/strip_fixture.h"
@@ -116,6 +118,12 @@ TEST(SeedFallback, FindsNothingWithoutAPartOrAGrid) {
     auto t = unbuiltStrip(none, 2.0, 1.0, 0, 1, test::noSkinMaterial());
     seedFallback(*t);
     EXPECT_TRUE(t->front.empty());
+    // No voxel, but a pull axis of 2^31 - 1 layers: the plane search must not
+    // walk those layers looking for a row of width 0.
+    StripGrid longSide(0, 1, INT_MAX);
+    auto u = unbuiltStrip(longSide, 2.0, 1.0, 0, 2, test::noSkinMaterial());
+    seedFallback(*u);
+    EXPECT_TRUE(u->front.empty());
 }
 
 }  // namespace

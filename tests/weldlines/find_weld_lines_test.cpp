@@ -1,11 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
 
 #include "VelidorInteractiveSolver.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace velidor {
 namespace {
@@ -221,6 +233,101 @@ TEST(WeldLines, NeighboursBeyondTheGridAreOutside) {
     const auto r = g.find({v});
     ASSERT_EQ(r.weldCount, 1u);
     EXPECT_EQ(r.scores[0], static_cast<float>(13.0 * 8 / (17 * 5.5)));
+}
+
+// Bytes that end where an inaccessible page begins: a read past them faults
+// in any build, not only under the address sanitizer.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(std::size_t n) : n_(n) {
+#ifdef _WIN32
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        page_ = info.dwPageSize;
+#else
+        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
+        span_ = (n + page_ - 1) / page_ * page_ + page_;
+#ifdef _WIN32
+        base_ = static_cast<unsigned char*>(VirtualAlloc(nullptr, span_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+        DWORD old = 0;
+        if (base_ != nullptr && !VirtualProtect(base_ + span_ - page_, page_, PAGE_NOACCESS, &old)) base_ = nullptr;
+#else
+        void* p = mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base_ = p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+        if (base_ != nullptr && mprotect(base_ + span_ - page_, page_, PROT_NONE) != 0) base_ = nullptr;
+#endif
+    }
+    ~GuardedBytes() {
+        if (base_ == nullptr) return;
+#ifdef _WIN32
+        VirtualFree(base_, 0, MEM_RELEASE);
+#else
+        munmap(base_, span_);
+#endif
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    unsigned char* data() const { return base_ == nullptr ? nullptr : base_ + span_ - page_ - n_; }
+
+private:
+    std::size_t n_, page_ = 0, span_ = 0;
+    unsigned char* base_ = nullptr;
+};
+
+TEST(WeldLines, VoxelZeroIsANeighbourAtTheOriginCorner) {
+    // (0, 1, 1) reaches below id 0 only by dx = -1, dy = -1, dz = -1: voxel 0
+    // (dy = -1, dz = -1) is one of its 25 part neighbours, 18 of them lower.
+    WeldGrid g(5, 5, 5, 255, 10.0f);
+    const unsigned int v = g.id(0, 1, 1);
+    g.values[v] = 5.0f;
+    int lower = 0;
+    for (unsigned int n : stencilAround(g, 0, 1, 1)) {
+        if (n == 0 || (n < g.voxels.size() && lower < 17)) {
+            g.values[n] = 0.0f;
+            lower += n != 0;
+        }
+    }
+    ASSERT_EQ(g.values[0], 0.0f);
+    const auto r = g.find({v});
+    ASSERT_EQ(r.weldCount, 1u);
+    EXPECT_EQ(r.scores[0], static_cast<float>(18.0 * 8 / (25 * 5.5)));
+}
+
+TEST(WeldLines, TheLastVoxelsNeighboursEndAtTheGrid) {
+    // Arrays one entry longer than the 5 x 5 x 5 grid, the extra byte part
+    // material and not lower: (4, 3, 3) + (1, 1, 1) names it, and must not count.
+    WeldGrid g(5, 5, 5, 255, 10.0f);
+    g.voxels.push_back(255);
+    g.values.push_back(10.0f);
+    g.index.push_back(125);
+    const unsigned int v = g.id(4, 3, 3);
+    ASSERT_EQ(v + 31, 125u);
+    g.values[v] = 5.0f;
+    int lower = 0;
+    for (unsigned int n : stencilAround(g, 4, 3, 3)) {
+        if (n < 125 && lower < 18) {
+            g.values[n] = 0.0f;
+            ++lower;
+        }
+    }
+    const auto r = g.find({v});
+    ASSERT_EQ(r.weldCount, 1u);
+    EXPECT_EQ(r.scores[0], static_cast<float>(18.0 * 8 / (25 * 5.5)));
+}
+
+TEST(WeldLines, ExaminedIdOfTheVoxelCountIsNeverRead) {
+    WeldGrid g(5, 5, 5, 255, 0.0f);
+    GuardedBytes bytes(g.voxels.size());
+    ASSERT_NE(bytes.data(), nullptr);
+    std::copy(g.voxels.begin(), g.voxels.end(), bytes.data());
+    unsigned int examined[] = {125, g.id(2, 2, 2)};
+    unsigned int weldCount = 77;
+    VoxelMeshWeldLines* w = api::CreateWeldLines(bytes.data(), 5, 5, 5, 2, examined, g.values.data(),
+                                                 g.index.data(), weldCount);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(weldCount, 0u);
+    api::ReleseWeldLines(w);
 }
 
 TEST(WeldLines, NothingExaminedGivesAnEmptyHandle) {
