@@ -23,7 +23,6 @@ std::unique_ptr<VoxelMeshStrip> buildStrip(unsigned char* voxels, double referen
     // The borrowed arrays are not read after this call; the working data goes.
     strip->voxels = nullptr;
     strip->thickness = nullptr;
-    strip->runThickness = RunThickness();
     strip->voxelFlags = ZeroedArray<std::uint8_t>();
     strip->front.clear();
     return strip;

@@ -56,8 +56,7 @@ void runBuild(VoxelMeshStrip& s, const unsigned int* gates, int gateValueCount) 
         expandFrom(s, id);
         mask.markCovered(id);
         if (segmentVoxels < std::numeric_limits<int>::max()) ++segmentVoxels;
-        const double h = s.runThickness.at(s.voxelFill.base(static_cast<std::size_t>(id) >> FillRuns::kRunShift) +
-                                           static_cast<std::size_t>(id));
+        const double h = v.thickness;
         sumSquares = sumSquares + h * h;
         sumCubes = sumCubes + h * h * h;
         if (nextOrder < s.partVoxelCount) s.fillOrder[static_cast<std::size_t>(nextOrder++)] = id;

@@ -145,10 +145,12 @@ __attribute__((target("avx2"))) void scanInteriorWide(const VoxelMeshStrip& s, s
     const VoxelFill* pool = fill.pool();
     const __m256 inf = _mm256_set1_ps(std::numeric_limits<float>::infinity());
     const __m256i laneBit = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);  // lanes 5..7 never match
-    // Record floats of five voxels from two 8-float loads: costs (1, 4, 7 | 10,
-    // 13) and resistances (2, 5 | 8, 11, 14), the second load's lanes less 8.
-    const __m256i costLanes = _mm256_setr_epi32(1, 4, 7, 2, 5, 0, 0, 0);
-    const __m256i resistanceLanes = _mm256_setr_epi32(2, 5, 0, 3, 6, 0, 0, 0);
+    // A row's records are four floats apart: costs at 1, 5, 9, 13, 17 and
+    // resistances at 2, 6, 10, 14, 18. One shuffle of the first two 8-float
+    // loads gives (cost, resistance) of voxels 0 and 2 in the low half, 1 and 3
+    // in the high half; voxel 4 comes as a broadcast into lane 4.
+    const __m256i costLanes = _mm256_setr_epi32(0, 4, 2, 6, 0, 0, 0, 0);
+    const __m256i resistanceLanes = _mm256_setr_epi32(1, 5, 3, 7, 1, 1, 1, 1);
     const __m256 f = _mm256_set1_ps(scan.f);
     __m256 bestCost = inf;
     __m256i bestRow = _mm256_setzero_si256();
@@ -169,11 +171,10 @@ __attribute__((target("avx2"))) void scanInteriorWide(const VoxelMeshStrip& s, s
         const VoxelFill* records = pool + (fill.baseOfSpan(first, first + 4) + first);
         rowRecords[row] = records;
         const float* r = &records->fillDistance;
-        const __m256 low = _mm256_loadu_ps(r), high = _mm256_loadu_ps(r + 8);
-        const __m256 cost = _mm256_blend_ps(_mm256_permutevar8x32_ps(low, costLanes),
-                                            _mm256_permutevar8x32_ps(high, costLanes), 0x18);
-        const __m256 resistance = _mm256_blend_ps(_mm256_permutevar8x32_ps(low, resistanceLanes),
-                                                  _mm256_permutevar8x32_ps(high, resistanceLanes), 0x1C);
+        const __m256 pairs = _mm256_shuffle_ps(_mm256_loadu_ps(r), _mm256_loadu_ps(r + 8), _MM_SHUFFLE(2, 1, 2, 1));
+        const __m256 cost = _mm256_blend_ps(_mm256_permutevar8x32_ps(pairs, costLanes), _mm256_broadcast_ss(r + 17), 0x10);
+        const __m256 resistance =
+            _mm256_blend_ps(_mm256_permutevar8x32_ps(pairs, resistanceLanes), _mm256_broadcast_ss(r + 18), 0x10);
         const __m256i bits = _mm256_set1_epi32(static_cast<int>(kReachedLanes.lanes[word]));
         const __m256 valid = _mm256_castsi256_ps(_mm256_cmpeq_epi32(_mm256_and_si256(bits, laneBit), laneBit));
         const __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(kBlockSteps.step[row]), f), cost);
@@ -266,7 +267,8 @@ namespace {
 // evaluateVoxel, giving the new fillCost.
 float evaluate(VoxelMeshStrip& s, std::int32_t id) noexcept {
     const std::size_t index = s.voxelFill.base(static_cast<std::size_t>(id) >> FillRuns::kRunShift) + static_cast<std::size_t>(id);
-    const double h = s.runThickness.at(index);
+    VoxelFill& v = s.voxelFill.pool()[index];
+    const double h = v.thickness;
     // The skin changes only when the clock runs down, once per voxel taken;
     // its material factor only with the thermal constants.
     if (!s.skinKnown) {
@@ -293,7 +295,6 @@ float evaluate(VoxelMeshStrip& s, std::int32_t id) noexcept {
     else
         scanNearFace(s, id, scan);
 
-    VoxelFill& v = s.voxelFill.pool()[index];
     const float f = scan.f;
     if (scan.reached == 0) {
         v.flowResistance = f;

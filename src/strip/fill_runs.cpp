@@ -25,7 +25,7 @@ inline bool anyPart16(const unsigned char* p) noexcept {
 
 }  // namespace
 
-FillRuns::FillRuns(std::size_t voxelCount, const unsigned char* voxels) {
+FillRuns::FillRuns(std::size_t voxelCount, const unsigned char* voxels, const float* thickness) {
     const std::size_t runs = (voxelCount >> kRunShift) + 1;
     runOf_ = ZeroedArray<std::uint32_t>(runs);
     std::uint32_t* runOf = runOf_.data();
@@ -39,6 +39,17 @@ FillRuns::FillRuns(std::size_t voxelCount, const unsigned char* voxels) {
     // Spare records: the wide scan reads a whole 5-voxel row, whose last
     // voxels may lie past the last stored run.
     pool_ = ZeroedArray<VoxelFill>(static_cast<std::size_t>(stored) << kRunShift, kSpareRecords);
+    if (thickness == nullptr) return;
+    VoxelFill* pool = pool_.data();
+    for (std::size_t r = 0; r < runs; ++r) {
+        const std::size_t n = runOf[r];
+        if (n == 0) continue;
+        const std::size_t first = r << kRunShift;
+        const std::size_t count = voxelCount - first < (std::size_t{1} << kRunShift) ? voxelCount - first
+                                                                                      : std::size_t{1} << kRunShift;
+        VoxelFill* out = pool + (n << kRunShift);
+        for (std::size_t k = 0; k < count; ++k) out[k].thickness = thickness[first + k];
+    }
 }
 
 }  // namespace velidor

@@ -11,26 +11,30 @@
 
 namespace velidor {
 
-// The three fill values of one voxel, kept together because the 5x5x5 scan
-// reads them together; all 0 until the front reaches the voxel.
+// The fill values of one voxel, kept together because the 5x5x5 scan reads
+// them together; all 0 until the front reaches the voxel. The wall thickness
+// shares the record so that the scan, which loads whole rows of records,
+// brings it into cache before the voxel's own evaluation reads it.
 struct VoxelFill {
     float fillDistance;    // path length from the gate in voxel edges; reached when > 0.9
     float fillCost;        // the front's priority key
     float flowResistance;  // smoothed local resistance
+    float thickness;       // the voxel's wall thickness (mm); 0 without a thickness array
 };
 
 class FillRuns {
 public:
-    static constexpr int kRunShift = 4;  // 16 voxels, 192 bytes: a 5-voxel row lies in one or two runs
+    static constexpr int kRunShift = 4;  // 16 voxels, 256 bytes: a 5-voxel row lies in one or two runs
     static constexpr std::size_t kSpareRecords = 8;  // zero, readable past the pool's end
 
     FillRuns() = default;
-    // Inputs: voxel count n >= 0, the grid's n voxel bytes.
-    // Output: zero records for every voxel, with storage for each run that
-    // holds a part voxel (never more records than n + 32, plus kSpareRecords
-    // readable past the end); std::bad_alloc when
-    // out of memory.
-    FillRuns(std::size_t voxelCount, const unsigned char* voxels);
+    // Inputs: voxel count n >= 0, the grid's n voxel bytes, the grid's n wall
+    // thicknesses (mm) or null.
+    // Output: records for every voxel, zero but for the thickness, with storage
+    // for each run that holds a part voxel (never more records than n + 32,
+    // plus kSpareRecords readable past the end); std::bad_alloc when out of
+    // memory.
+    FillRuns(std::size_t voxelCount, const unsigned char* voxels, const float* thickness = nullptr);
 
     // Input: a voxel id inside the grid. Output: its record; a record outside
     // every part run is the shared zero record and must not be written.

@@ -9,7 +9,6 @@
 #include "strip/fill_runs.h"
 #include "strip/mesh_to_strip.h"
 #include "strip/projection_mask.h"
-#include "strip/run_thickness.h"
 #include "strip/zeroed_array.h"
 
 namespace velidor {
@@ -50,7 +49,6 @@ public:
     double voxelSize = 0.0;
     int partVoxelCount = 0;
     velidor::FillRuns voxelFill;
-    velidor::RunThickness runThickness;  // of thickness; freed when the build ends
     velidor::ZeroedArray<std::int32_t> fillOrder;
     velidor::ProjectionMask projectionMask;
 

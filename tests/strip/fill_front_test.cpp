@@ -84,7 +84,8 @@ TEST_F(BarFront, RatioJustAboveTheClampIsKept) {
     auto s = strip();
     for (int k = 0; k < 24; ++k) {
         const std::int32_t q = block[static_cast<std::size_t>(k)];
-        s->voxelFill[static_cast<std::size_t>(q)] = VoxelFill{1.0f, 1.0f, 0.01f};
+        VoxelFill& v = s->voxelFill[static_cast<std::size_t>(q)];
+        v = VoxelFill{1.0f, 1.0f, 0.01f, v.thickness};
         s->addFlags(q, kReachedFlag);
     }
     evaluateVoxel(*s, g.id(4, 2, 2));
@@ -196,7 +197,8 @@ TEST_F(BarFront, FirstCandidateInScanOrderWinsATie) {
         auto s = strip();
         for (const Reached& r : c.reached) {
             const std::int32_t q = g.id(4 + r.dx, 2 + r.dy, 2 + r.dz);
-            s->voxelFill[static_cast<std::size_t>(q)] = VoxelFill{r.distance, r.cost, 1.0f};
+            VoxelFill& v = s->voxelFill[static_cast<std::size_t>(q)];
+            v = VoxelFill{r.distance, r.cost, 1.0f, v.thickness};
             s->addFlags(q, kReachedFlag);
         }
         evaluateVoxel(*s, g.id(4, 2, 2));

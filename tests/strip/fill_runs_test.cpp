@@ -16,7 +16,7 @@ TEST(FillRuns, StoresOnlyRunsWithPartVoxelsWithoutAliasing) {
     FillRuns runs(voxels.size(), voxels.data());
     EXPECT_EQ(runs.storedRuns(), 4u);  // the zero run and three part runs
     for (std::size_t i = 0; i < voxels.size(); ++i)
-        if (voxels[i] >= 240) runs[i] = VoxelFill{static_cast<float>(i), 2.0f * static_cast<float>(i), 1.0f};
+        if (voxels[i] >= 240) runs[i] = VoxelFill{static_cast<float>(i), 2.0f * static_cast<float>(i), 1.0f, 0.0f};
     for (std::size_t i = 0; i < voxels.size(); ++i) {
         const VoxelFill& v = runs[i];
         const float expected = voxels[i] >= 240 ? static_cast<float>(i) : 0.0f;
@@ -24,6 +24,21 @@ TEST(FillRuns, StoresOnlyRunsWithPartVoxelsWithoutAliasing) {
         EXPECT_EQ(v.fillCost, 2.0f * expected) << i;
         EXPECT_EQ(v.flowResistance, voxels[i] >= 240 ? 1.0f : 0.0f) << i;
     }
+}
+
+TEST(FillRuns, CopiesTheThicknessOfEveryVoxelOfTheStoredRunsUpToThePartialLastOne) {
+    // 70 voxels: part at 5 (run 0) and 66 (run 4, partial); runs 1 to 3 have none.
+    std::vector<unsigned char> voxels(70, 0);
+    voxels[5] = 240;
+    voxels[66] = 255;
+    std::vector<float> thickness(voxels.size());
+    for (std::size_t i = 0; i < thickness.size(); ++i) thickness[i] = 0.5f + static_cast<float>(i);
+    const FillRuns runs(voxels.size(), voxels.data(), thickness.data());
+    for (std::size_t i : {0u, 5u, 15u, 64u, 66u, 69u}) {
+        EXPECT_EQ(runs[i].thickness, thickness[i]) << i;
+        EXPECT_EQ(runs[i].fillCost, 0.0f) << i;
+    }
+    EXPECT_EQ(runs[20].thickness, 0.0f);  // the shared zero run
 }
 
 TEST(FillRuns, OneBaseServesASpanAcrossTwoRuns) {
