@@ -1,5 +1,5 @@
 // The fill front's priority queue: a binary min-heap of (cost, voxel id) pairs
-// held inline. Sifting never moves a node past one of equal cost, and the left
+// held inline, one 64-bit word each. Sifting never moves a node past one of equal cost, and the left
 // child wins a tie on the way down, so the order of pops is fixed by the order
 // of pushes and pops alone.
 #ifndef VELIDOR_STRIP_FRONT_QUEUE_H
@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -28,30 +29,29 @@ public:
     }
     // The waiting nodes in heap order.
     struct View {
-        const float* cost;
-        const std::int32_t* id;
+        const std::uint64_t* item;
         std::size_t count;
         std::size_t size() const noexcept { return count; }
-        FrontNode operator[](std::size_t i) const noexcept { return FrontNode{cost[i], id[i]}; }
+        FrontNode operator[](std::size_t i) const noexcept { return unpack(item[i]); }
     };
-    View nodes() const noexcept { return View{costs_.get(), ids_.get(), count_}; }
-    std::int32_t idAt(std::size_t i) const noexcept { return ids_[i]; }
+    View nodes() const noexcept { return View{items_.get(), count_}; }
+    std::int32_t idAt(std::size_t i) const noexcept { return unpack(items_[i]).voxelId; }
 
     // Appends the node and sifts it up while it is strictly cheaper than its parent.
+    // The cost must not be NaN.
     void push(FrontNode node) {
         if (count_ + 1 >= capacity_) resize(capacity_ < 16 ? 16 : capacity_ * 2);
         std::size_t i = count_++;
-        float* cost = costs_.get();
-        std::int32_t* id = ids_.get();
+        std::uint64_t* item = items_.get();
+        const std::uint64_t packed = pack(node);
+        const std::uint64_t key = packed >> 32;
         while (i > 0) {
             const std::size_t p = (i - 1) / 2;
-            if (!(node.cost < cost[p])) break;
-            cost[i] = cost[p];
-            id[i] = id[p];
+            if (!(key < (item[p] >> 32))) break;
+            item[i] = item[p];
             i = p;
         }
-        cost[i] = node.cost;
-        id[i] = node.voxelId;
+        item[i] = packed;
     }
 
     // Removes and returns the root (the queue must not be empty), leaving the
@@ -60,15 +60,13 @@ public:
     // cheaper children (the left one on a tie) to a leaf without comparing
     // the moved node, which then rises while it is no dearer than the parent.
     // The path is sorted, so it stops where sinking would have: above the
-    // first path node that is not cheaper (costs are never NaN).
+    // first path node that is not cheaper.
     FrontNode pop() noexcept {
-        float* cost = costs_.get();
-        std::int32_t* id = ids_.get();
-        const FrontNode top{cost[0], id[0]};
+        std::uint64_t* item = items_.get();
+        const std::uint64_t top = item[0];
         const std::size_t count = --count_;
-        const float lastCost = cost[count];
-        const std::int32_t lastId = id[count];
-        if (count == 0) return top;
+        const std::uint64_t last = item[count];
+        if (count == 0) return unpack(top);
         std::size_t i = 0;
         std::size_t c = 1;
         while (c < count) {
@@ -76,47 +74,54 @@ public:
             // The descent is a chain of dependent loads: ask for the line of
             // the great-grandchildren (eight adjacent slots) three levels early.
             const std::size_t ahead = 8 * c + 7;
-            if (ahead < count) {
-                __builtin_prefetch(cost + ahead);
-                __builtin_prefetch(id + ahead, 1);
-            }
+            if (ahead < count) __builtin_prefetch(item + ahead, 1);
 #endif
             // Both tests without a branch; slot `count` (the old last) is still allocated.
-            const bool right = (c + 1 < count) & (cost[c] > cost[c + 1]);
+            const bool right = (c + 1 < count) & ((item[c] >> 32) > (item[c + 1] >> 32));
             c += right;
-            cost[i] = cost[c];
-            id[i] = id[c];
+            item[i] = item[c];
             i = c;
             c = 2 * c + 1;
         }
+        const std::uint64_t lastKey = last >> 32;
         while (i > 0) {
             const std::size_t p = (i - 1) / 2;
-            if (!(lastCost <= cost[p])) break;
-            cost[i] = cost[p];
-            id[i] = id[p];
+            if (!(lastKey <= (item[p] >> 32))) break;
+            item[i] = item[p];
             i = p;
         }
-        cost[i] = lastCost;
-        id[i] = lastId;
-        return top;
+        item[i] = last;
+        return unpack(top);
     }
 
 private:
+    // A node as one word: the cost's order key above the id. Keys order as the
+    // costs do and are equal exactly when the costs are (-0 is taken as +0),
+    // so comparing the upper halves alone keeps every comparison of the costs.
+    static std::uint64_t pack(FrontNode node) noexcept {
+        const float cost = node.cost == 0.0f ? 0.0f : node.cost;
+        std::uint32_t bits;
+        std::memcpy(&bits, &cost, sizeof bits);
+        const std::uint32_t key = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+        return (static_cast<std::uint64_t>(key) << 32) | static_cast<std::uint32_t>(node.voxelId);
+    }
+    static FrontNode unpack(std::uint64_t packed) noexcept {
+        const std::uint32_t key = static_cast<std::uint32_t>(packed >> 32);
+        const std::uint32_t bits = (key & 0x80000000u) != 0 ? key & 0x7FFFFFFFu : ~key;
+        FrontNode node;
+        std::memcpy(&node.cost, &bits, sizeof bits);
+        node.voxelId = static_cast<std::int32_t>(static_cast<std::uint32_t>(packed));
+        return node;
+    }
+
     void resize(std::size_t capacity) {
-        std::unique_ptr<float[]> c(new float[capacity]);
-        std::unique_ptr<std::int32_t[]> d(new std::int32_t[capacity]);
-        for (std::size_t k = 0; k < count_; ++k) {
-            c[k] = costs_[k];
-            d[k] = ids_[k];
-        }
-        costs_ = std::move(c);
-        ids_ = std::move(d);
+        std::unique_ptr<std::uint64_t[]> c(new std::uint64_t[capacity]);
+        for (std::size_t k = 0; k < count_; ++k) c[k] = items_[k];
+        items_ = std::move(c);
         capacity_ = capacity;
     }
 
-    // Costs apart from ids: the sifts compare only costs, so these stay in cache.
-    std::unique_ptr<float[]> costs_;
-    std::unique_ptr<std::int32_t[]> ids_;
+    std::unique_ptr<std::uint64_t[]> items_;
     std::size_t count_ = 0;
     std::size_t capacity_ = 0;
 };

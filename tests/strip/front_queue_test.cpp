@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -73,10 +74,15 @@ TEST(FrontQueue, PopsLikeTheLiteralHeapUnderManyTies) {
     auto next = [&state]() { return state = state * 1664525u + 1013904223u; };
     FrontQueue q;
     ReferenceHeap r;
+    // Few distinct costs, of both signs, both zeros (equal), subnormals and
+    // infinities among them.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float costs[16] = {-inf, -1e20f, -3.0f, -1.0f, -1e-40f, -0.0f, 0.0f, 1e-40f,
+                             1.0f, 1.0f,   2.0f,  3.0f,  5.0f,    1e20f, inf,  0.0f};
     std::int32_t id = 0;
     for (int step = 0; step < 20000; ++step) {
         if (r.a.empty() || next() % 3 != 0) {
-            const FrontNode n{static_cast<float>(next() % 16), id++};  // few distinct costs
+            const FrontNode n{costs[next() % 16], id++};
             q.push(n);
             r.push(n);
         } else {
