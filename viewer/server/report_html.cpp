@@ -1,5 +1,7 @@
 #include "report_html.h"
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "estimates_section.h"
@@ -58,7 +60,7 @@ std::string reportHtml(const host::Results& results) {
 }
 
 std::string writeReportHtml(const std::string& dir, const host::Results& results) {
-    const std::string path = dir + "/report.html";
+    const std::string path = (std::filesystem::path(dir) / "report.html").string();
     const std::string page = reportHtml(results);
     host::writeFileAtomically(path, [&](std::ostream& out) { out << page; });
     return path;
