@@ -34,15 +34,15 @@ public:
         std::size_t size() const noexcept { return count; }
         FrontNode operator[](std::size_t i) const noexcept { return unpack(item[i]); }
     };
-    View nodes() const noexcept { return View{items_.get(), count_}; }
-    std::int32_t idAt(std::size_t i) const noexcept { return unpack(items_[i]).voxelId; }
+    View nodes() const noexcept { return View{item_, count_}; }
+    std::int32_t idAt(std::size_t i) const noexcept { return unpack(item_[i]).voxelId; }
 
     // Appends the node and sifts it up while it is strictly cheaper than its parent.
     // The cost must not be NaN.
     void push(FrontNode node) {
         if (count_ + 1 >= capacity_) resize(capacity_ < 16 ? 16 : capacity_ * 2);
         std::size_t i = count_++;
-        std::uint64_t* item = items_.get();
+        std::uint64_t* item = item_;
         const std::uint64_t packed = pack(node);
         const std::uint64_t key = packed >> 32;
         while (i > 0) {
@@ -62,7 +62,7 @@ public:
     // The path is sorted, so it stops where sinking would have: above the
     // first path node that is not cheaper.
     FrontNode pop() noexcept {
-        std::uint64_t* item = items_.get();
+        std::uint64_t* item = item_;
         const std::uint64_t top = item[0];
         const std::size_t count = --count_;
         const std::uint64_t last = item[count];
@@ -114,14 +114,21 @@ private:
         return node;
     }
 
+    // Slot 7 starts a cache line: then a node's eight great-grandchildren
+    // (8c + 7 .. 8c + 14) share one line and two children never straddle one.
     void resize(std::size_t capacity) {
-        std::unique_ptr<std::uint64_t[]> c(new std::uint64_t[capacity]);
-        for (std::size_t k = 0; k < count_; ++k) c[k] = items_[k];
-        items_ = std::move(c);
+        std::unique_ptr<std::uint64_t[]> storage(new std::uint64_t[capacity + 8]);
+        const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage.get() + 7);
+        const std::size_t shift = ((64 - (address & 63)) & 63) / sizeof(std::uint64_t);
+        std::uint64_t* item = storage.get() + shift;
+        for (std::size_t k = 0; k < count_; ++k) item[k] = item_[k];
+        storage_ = std::move(storage);
+        item_ = item;
         capacity_ = capacity;
     }
 
-    std::unique_ptr<std::uint64_t[]> items_;
+    std::unique_ptr<std::uint64_t[]> storage_;
+    std::uint64_t* item_ = nullptr;
     std::size_t count_ = 0;
     std::size_t capacity_ = 0;
 };
