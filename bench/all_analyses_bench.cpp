@@ -26,16 +26,6 @@ velidor::sample::SamplePart& part() {
     return p;
 }
 
-// The gate: the floor's lowest voxel below the centre of the grid.
-std::int32_t gateId(const velidor::sample::SamplePart& p) {
-    const int x = p.gridX / 2, y = p.gridY / 2;
-    for (int z = 0; z < p.gridZ; ++z) {
-        const std::int32_t id = x + p.gridX * (y + p.gridY * z);
-        if (p.voxels[static_cast<std::size_t>(id)] >= 240) return id;
-    }
-    return 0;
-}
-
 double millisecondsSince(Clock::time_point& start) {
     const Clock::time_point now = Clock::now();
     const double ms = std::chrono::duration<double, std::milli>(now - start).count();
@@ -48,7 +38,7 @@ void BM_AllAnalyses(benchmark::State& state) {
     std::ostringstream sink;  // the freeze-off line
     std::streambuf* old = std::cout.rdbuf(sink.rdbuf());
     const float t = static_cast<float>(p.wallThickness);
-    const std::int32_t g = gateId(p);
+    const std::int32_t g = velidor::sample::floorGateBelowCentre(p);
     unsigned int gates[3] = {static_cast<unsigned int>(g % p.gridX), static_cast<unsigned int>((g / p.gridX) % p.gridY),
                              static_cast<unsigned int>(g / (p.gridX * p.gridY))};
     const std::size_t n = static_cast<std::size_t>(p.partVoxelCount);

@@ -39,16 +39,6 @@ const velidor::sample::SamplePart& part(int size) {
     return it->second;
 }
 
-// The gate: the floor's lowest voxel below the centre of the grid.
-std::int32_t gateId(const velidor::sample::SamplePart& p) {
-    const int x = p.gridX / 2, y = p.gridY / 2;
-    for (int z = 0; z < p.gridZ; ++z) {
-        const std::int32_t id = x + p.gridX * (y + p.gridY * z);
-        if (p.voxels[static_cast<std::size_t>(id)] >= 240) return id;
-    }
-    return 0;
-}
-
 // Silences the freeze-off line while the benchmark runs.
 struct QuietCout {
     std::ostringstream sink;
@@ -59,7 +49,7 @@ struct QuietCout {
 
 VoxelMeshStrip* build(velidor::sample::SamplePart& p, int& segments) {
     Material mat = velidor::sample::sampleMelt();
-    const std::int32_t g = gateId(p);
+    const std::int32_t g = velidor::sample::floorGateBelowCentre(p);
     unsigned int gates[3] = {static_cast<unsigned int>(g % p.gridX), static_cast<unsigned int>((g / p.gridX) % p.gridY),
                              static_cast<unsigned int>(g / (p.gridX * p.gridY))};
     const double referenceThickness = 10.0;
@@ -99,7 +89,7 @@ void BM_DijkstraBaseline(benchmark::State& state) {
                 offset[k] = dx + dy * gx + dz * gxy;
                 step[k++] = std::sqrt(static_cast<float>(dx * dx + dy * dy + dz * dz));
             }
-    const std::int32_t gate = gateId(p);
+    const std::int32_t gate = velidor::sample::floorGateBelowCentre(p);
     std::size_t settled = 0;
     for (auto _ : state) {
         // The sample part keeps a two-voxel empty margin: no neighbour leaves the grid.

@@ -1,5 +1,7 @@
 #include "part_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <stdexcept>
 
 #include "fixtures/sample_part.h"
+#include "mesh_topology.h"
 
 namespace velidor::host::test {
 
@@ -99,6 +102,30 @@ void writeAsciiStl(const std::string& path, const PartMesh& mesh) {
 void writeText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+float MeasuredPart::at(double x, double y, double z) const {
+    const GridPlan& g = part.grid;
+    const std::size_t id = g.id(static_cast<std::size_t>(std::floor((x - g.origin[0]) / g.voxelSize)),
+                                static_cast<std::size_t>(std::floor((y - g.origin[1]) / g.voxelSize)),
+                                static_cast<std::size_t>(std::floor((z - g.origin[2]) / g.voxelSize)));
+    EXPECT_NE(part.voxels[id], kOutsideByte) << x << " " << y << " " << z << " is not in the part";
+    return thickness[id];
+}
+
+double MeasuredPart::shareBelow(float limit) const {
+    std::size_t below = 0;
+    for (std::size_t id = 0; id < thickness.size(); ++id) below += part.voxels[id] != kOutsideByte && thickness[id] < limit;
+    return static_cast<double>(below) / part.partVoxelCount;
+}
+
+MeasuredPart voxelizeFixture(const PartMesh& mesh, double voxelSize) {
+    double lo[3], hi[3];
+    meshBounds(mesh, lo, hi);
+    Progress quiet(true);
+    MeasuredPart m;
+    m.part = voxelize(mesh, planGrid("fixture", lo, hi, voxelSize, 16e6, 1e12), true, quiet);
+    return m;
 }
 
 }  // namespace velidor::host::test

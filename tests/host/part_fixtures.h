@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "part_mesh.h"
+#include "voxelize.h"
 
 namespace velidor::host::test {
 
@@ -28,6 +29,19 @@ PartMesh boxMesh(const double lo[3], const double hi[3]);
 // A closed cylinder along z of `radius` and `height` mm, base centred on the
 // origin, its side as `sides` flat faces, wound outward.
 PartMesh cylinderMesh(double radius, double height, int sides);
+
+// A fixture voxelized on a grid of `voxelSize` mm with a thickness per voxel.
+struct MeasuredPart {
+    VoxelPart part;
+    std::vector<float> thickness;  // mm, per voxel
+    // Input: a point inside the part, mm. Output: the thickness of its voxel.
+    float at(double x, double y, double z) const;
+    // Output: the share of part voxels whose thickness lies below `limit` mm.
+    double shareBelow(float limit) const;
+};
+
+// Inputs: a closed mesh, the voxel edge in mm. Output: the voxelized part (thickness empty).
+MeasuredPart voxelizeFixture(const PartMesh& mesh, double voxelSize);
 
 // Files written for a test; removed with the object.
 class ScratchDir {

@@ -11,31 +11,10 @@
 namespace velidor::host::test {
 namespace {
 
-struct Measured {
-    VoxelPart part;
-    std::vector<float> thickness;
-    float at(double x, double y, double z) const {
-        const GridPlan& g = part.grid;
-        const std::size_t id = g.id(static_cast<std::size_t>(std::floor((x - g.origin[0]) / g.voxelSize)),
-                                    static_cast<std::size_t>(std::floor((y - g.origin[1]) / g.voxelSize)),
-                                    static_cast<std::size_t>(std::floor((z - g.origin[2]) / g.voxelSize)));
-        EXPECT_NE(part.voxels[id], kOutsideByte) << x << " " << y << " " << z << " is not in the part";
-        return thickness[id];
-    }
-    // Share of part voxels whose thickness lies below `limit`.
-    double shareBelow(float limit) const {
-        std::size_t below = 0;
-        for (std::size_t id = 0; id < thickness.size(); ++id) below += part.voxels[id] != kOutsideByte && thickness[id] < limit;
-        return static_cast<double>(below) / part.partVoxelCount;
-    }
-};
+using Measured = MeasuredPart;
 
 Measured measure(const PartMesh& mesh, double voxelSize, int threads = 3) {
-    double lo[3], hi[3];
-    meshBounds(mesh, lo, hi);
-    Progress quiet(true);
-    Measured m;
-    m.part = voxelize(mesh, planGrid("fixture", lo, hi, voxelSize, 16e6, 1e12), true, quiet);
+    Measured m = voxelizeFixture(mesh, voxelSize);
     const GridPlan& g = m.part.grid;
     m.thickness = rayThickness(m.part.voxels, m.part.depth, m.part.nearestTriangle, mesh, g.gridX, g.gridY, g.gridZ, g.voxelSize, threads);
     return m;

@@ -10,26 +10,10 @@
 namespace velidor::host::test {
 namespace {
 
-struct Measured {
-    VoxelPart part;
-    std::vector<float> thickness;
-    float at(double x, double y, double z) const {
-        const GridPlan& g = part.grid;
-        const int c[3] = {static_cast<int>(std::floor((x - g.origin[0]) / g.voxelSize)),
-                          static_cast<int>(std::floor((y - g.origin[1]) / g.voxelSize)),
-                          static_cast<int>(std::floor((z - g.origin[2]) / g.voxelSize))};
-        const std::size_t id = c[0] + g.gridX * (c[1] + static_cast<std::size_t>(g.gridY) * c[2]);
-        EXPECT_NE(part.voxels[id], kOutsideByte) << x << " " << y << " " << z << " is not in the part";
-        return thickness[id];
-    }
-};
+using Measured = MeasuredPart;
 
 Measured measure(const PartMesh& mesh, double voxelSize, int threads = 3) {
-    double lo[3], hi[3];
-    meshBounds(mesh, lo, hi);
-    Progress quiet(true);
-    Measured m;
-    m.part = voxelize(mesh, planGrid("fixture", lo, hi, voxelSize, 16e6, 1e12), true, quiet);
+    Measured m = voxelizeFixture(mesh, voxelSize);
     const GridPlan& g = m.part.grid;
     m.thickness = sphereThickness(m.part.voxels, m.part.depth, g.gridX, g.gridY, g.gridZ, g.voxelSize, threads);
     return m;
