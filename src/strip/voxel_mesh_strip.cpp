@@ -25,7 +25,7 @@ VoxelMeshStrip::VoxelMeshStrip(const velidor::BuildInput& in, const Material& ma
       rowOffset(grid.block()),
       neighbourOffset(grid.cube()) {
     referenceLength = voxelSize * referenceThickness;
-    wideScan = velidor::wideScanChosen();
+    scanWidth = velidor::chosenScanWidth();
 }
 
 namespace velidor {

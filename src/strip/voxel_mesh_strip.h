@@ -9,6 +9,7 @@
 #include "strip/fill_runs.h"
 #include "strip/mesh_to_strip.h"
 #include "strip/projection_mask.h"
+#include "strip/wide_scan.h"
 #include "strip/zeroed_array.h"
 
 namespace velidor {
@@ -68,7 +69,7 @@ public:
     velidor::CubeOffsets neighbourOffset;  // 3x3x3 block in scan order
     double skinTime = 0.0;                  // remainingTime of the last skin computed
     double skin = 0.0;                      // the frozen skin at skinTime
-    bool wideScan = false;                  // the block scan on wide vectors (see wide_scan.h)
+    velidor::ScanWidth scanWidth = velidor::ScanWidth::plain;  // the block scan's vector width (see wide_scan.h)
     bool skinKnown = false;                 // cleared whenever the thermal constants change
     bool skinOpen = false;                  // freeze-off above the mould temperature: a skin forms
     double skinFactor = 0.0;                // the skin's time-free factor when skinOpen

@@ -1,10 +1,11 @@
-// Whether the fill's 5x5x5 block scan runs on wide vectors: chosen once per
-// strip from what the processor offers. Setting VELIDOR_PLAIN_SCAN to a
-// non-empty value forces the plain scan; both give identical results.
+// The vector width of the fill's 5x5x5 block scan: chosen once per strip from
+// what the processor offers. Setting VELIDOR_PLAIN_SCAN to a non-empty value
+// forces the plain scan, VELIDOR_NO_AVX512 keeps the scan at AVX2; every width
+// gives identical results.
 #ifndef VELIDOR_STRIP_WIDE_SCAN_H
 #define VELIDOR_STRIP_WIDE_SCAN_H
 
-// The wide scan needs x86-64 with GCC or clang; Windows builds keep the plain
+// The wide scans need x86-64 with GCC or clang; Windows builds keep the plain
 // scan, whose stack is not aligned for 32-byte spills.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
 #define VELIDOR_WIDE_SCAN 1
@@ -14,9 +15,11 @@
 
 namespace velidor {
 
-// Output: true when this build has the wide scan, the processor runs AVX2 and
-// VELIDOR_PLAIN_SCAN is unset or empty.
-bool wideScanChosen() noexcept;
+enum class ScanWidth { plain, avx2, avx512 };
+
+// Output: the widest scan this build has and the processor runs, within what
+// VELIDOR_PLAIN_SCAN and VELIDOR_NO_AVX512 allow.
+ScanWidth chosenScanWidth() noexcept;
 
 }  // namespace velidor
 

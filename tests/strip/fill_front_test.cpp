@@ -192,6 +192,13 @@ TEST_F(BarFront, FirstCandidateInScanOrderWinsATie) {
         {"earlier row, later dx", {{-1, 1, 0, 1.0f, 20.0f}, {1, 0, -1, 1.0f, 10.0f}}, 10.0f + 1.414f, 1.414f + 1.0f},
         // A strictly cheaper later candidate wins: 1.414 + 0.5 < 1 + 1.
         {"cheaper later", {{-1, 0, 0, 1.0f, 10.0f}, {1, 1, 0, 0.5f, 20.0f}}, 20.0f + 1.414f, 0.5f + 1.414f},
+        // Equal offers in one row position of three rows: the outermost row first.
+        {"same dx, three rows", {{0, 1, 1, 1.0f, 30.0f}, {0, -1, -1, 1.0f, 10.0f}, {0, 1, -1, 1.0f, 20.0f}},
+         10.0f + 1.414f, 1.0f + 1.414f},
+        // A NaN cost is never taken, wherever it stands.
+        {"NaN cost skipped", {{-1, 0, 0, std::nanf(""), 10.0f}, {1, 0, 0, 1.0f, 20.0f}}, 21.0f, 2.0f},
+        // No offer below the starting bound of 1e6: the bound stays, with no step.
+        {"nothing under the bound", {{-1, 0, 0, 2e6f, 10.0f}, {2, 2, 2, 1e6f, 10.0f}}, 1e6f, 1e6f},
     };
     for (const Case& c : cases) {
         auto s = strip();
