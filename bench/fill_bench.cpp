@@ -156,8 +156,10 @@ void BM_BuildStripMemory(benchmark::State& state) {
 }  // namespace
 
 // Registered first and run once: alone or with the whole binary it is the
-// process's first build, whose memory the kernel hands over for the first time.
+// process's first build, whose memory the kernel hands over for the first time
+// (for the large grid with --benchmark_filter=/1).
 BENCHMARK(BM_BuildStrip)->Name("BM_BuildStripFirstInProcess")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildStrip)->Name("BM_BuildStripFirstInProcess")->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStrip)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DijkstraBaseline)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStripMemory)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
