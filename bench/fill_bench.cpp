@@ -155,11 +155,14 @@ void BM_BuildStripMemory(benchmark::State& state) {
 
 }  // namespace
 
-// Registered first and run once: alone or with the whole binary it is the
-// process's first build, whose memory the kernel hands over for the first time
-// (for the large grid with --benchmark_filter=/1).
+// Run once, each alone (--benchmark_filter=BM_BuildStripFirstInProcess/0 and
+// so on): the first run in a process, whose memory the kernel hands over for
+// the first time; the build and the baseline each pay that for their own
+// arrays. With the whole binary only the first of them is a first run.
 BENCHMARK(BM_BuildStrip)->Name("BM_BuildStripFirstInProcess")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStrip)->Name("BM_BuildStripFirstInProcess")->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DijkstraBaseline)->Name("BM_DijkstraBaselineFirstInProcess")->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DijkstraBaseline)->Name("BM_DijkstraBaselineFirstInProcess")->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStrip)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DijkstraBaseline)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStripMemory)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);

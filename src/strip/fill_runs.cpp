@@ -10,15 +10,16 @@ namespace velidor {
 
 namespace {
 
-// Whether any of the 16 bytes from p is a part byte.
-inline bool anyPart16(const unsigned char* p) noexcept {
+// Whether any of the 8 bytes of the run from p is a part byte.
+inline bool anyPartInRun(const unsigned char* p) noexcept {
+    static_assert(FillRuns::kRunShift == 3, "a run is the 8 bytes read here");
 #if defined(__SSE2__) || defined(_M_X64)
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
     const __m128i floor = _mm_set1_epi8(static_cast<char>(kPartByte));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, floor), v)) != 0;
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, floor), v)) & 0xFF) != 0;
 #else
     unsigned part = 0;
-    for (int i = 0; i < 16; ++i) part |= isPartByte(p[i]);
+    for (int i = 0; i < 8; ++i) part |= isPartByte(p[i]);
     return part != 0;
 #endif
 }
@@ -32,7 +33,7 @@ FillRuns::FillRuns(std::size_t voxelCount, const unsigned char* voxels, const fl
     std::uint32_t stored = 1;
     const std::size_t whole = voxelCount >> kRunShift;
     for (std::size_t r = 0; r < whole; ++r)
-        if (anyPart16(voxels + (r << kRunShift))) runOf[r] = stored++;
+        if (anyPartInRun(voxels + (r << kRunShift))) runOf[r] = stored++;
     unsigned part = 0;  // the partial last run
     for (std::size_t i = whole << kRunShift; i < voxelCount; ++i) part |= isPartByte(voxels[i]);
     if (part != 0) runOf[whole] = stored++;

@@ -1,4 +1,4 @@
-// The fill values of every voxel, stored by runs of 16 consecutive voxel ids:
+// The fill values of every voxel, stored by runs of 8 consecutive voxel ids:
 // only runs that hold a part voxel get storage, the others share one zero run,
 // so the records cost memory in proportion to the part, not to the grid.
 #ifndef VELIDOR_STRIP_FILL_RUNS_H
@@ -24,14 +24,16 @@ struct VoxelFill {
 
 class FillRuns {
 public:
-    static constexpr int kRunShift = 4;  // 16 voxels, 256 bytes: a 5-voxel row lies in one or two runs
+    // 8 voxels, 128 bytes: a 5-voxel row lies in one or two runs, and a wall
+    // crossed along x stores little beyond its own voxels.
+    static constexpr int kRunShift = 3;
     static constexpr std::size_t kSpareRecords = 8;  // zero, readable past the pool's end
 
     FillRuns() = default;
     // Inputs: voxel count n >= 0, the grid's n voxel bytes, the grid's n wall
     // thicknesses (mm) or null.
     // Output: records for every voxel, zero but for the thickness, with storage
-    // for each run that holds a part voxel (never more records than n + 32,
+    // for each run that holds a part voxel (never more records than n + 16,
     // plus kSpareRecords readable past the end); std::bad_alloc when out of
     // memory.
     FillRuns(std::size_t voxelCount, const unsigned char* voxels, const float* thickness = nullptr);
@@ -46,7 +48,7 @@ public:
     std::size_t base(std::size_t run) const noexcept {
         return (static_cast<std::size_t>(runOf_[run]) - run) << kRunShift;
     }
-    // Inputs: ids first <= last < first + 16 inside the grid, a part voxel
+    // Inputs: ids first <= last < first + 8 inside the grid, a part voxel
     // among them. Output: one base that is right for every part voxel in
     // [first, last] (stored runs are numbered in id order, so two neighbouring
     // stored runs share a base); base + first is then an index inside pool().

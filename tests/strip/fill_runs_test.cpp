@@ -7,11 +7,14 @@
 namespace velidor {
 namespace {
 
+static_assert(FillRuns::kRunShift == 3, "the cases below are laid out for runs of 8 voxels");
+
 TEST(FillRuns, StoresOnlyRunsWithPartVoxelsWithoutAliasing) {
-    // 60 voxels: part at 3 (run 0) and 40..49 (runs 2 and 3, the last one partial); run 1 has none.
+    // 60 voxels in runs of 8: part at 3 (run 0) and 50..59 (runs 6 and 7, the last one
+    // partial); runs 1 to 5 have none.
     std::vector<unsigned char> voxels(60, 0);
     voxels[3] = 240;
-    for (int i = 40; i < 50; ++i) voxels[static_cast<std::size_t>(i)] = 255;
+    for (int i = 50; i < 60; ++i) voxels[static_cast<std::size_t>(i)] = 255;
     voxels[20] = 239;  // just below the part bytes
     FillRuns runs(voxels.size(), voxels.data());
     EXPECT_EQ(runs.storedRuns(), 4u);  // the zero run and three part runs
@@ -27,14 +30,14 @@ TEST(FillRuns, StoresOnlyRunsWithPartVoxelsWithoutAliasing) {
 }
 
 TEST(FillRuns, CopiesTheThicknessOfEveryVoxelOfTheStoredRunsUpToThePartialLastOne) {
-    // 70 voxels: part at 5 (run 0) and 66 (run 4, partial); runs 1 to 3 have none.
+    // 70 voxels: part at 5 (run 0) and 66 (run 8, partial); runs 1 to 7 have none.
     std::vector<unsigned char> voxels(70, 0);
     voxels[5] = 240;
     voxels[66] = 255;
     std::vector<float> thickness(voxels.size());
     for (std::size_t i = 0; i < thickness.size(); ++i) thickness[i] = 0.5f + static_cast<float>(i);
     const FillRuns runs(voxels.size(), voxels.data(), thickness.data());
-    for (std::size_t i : {0u, 5u, 15u, 64u, 66u, 69u}) {
+    for (std::size_t i : {0u, 5u, 7u, 64u, 66u, 69u}) {
         EXPECT_EQ(runs[i].thickness, thickness[i]) << i;
         EXPECT_EQ(runs[i].fillCost, 0.0f) << i;
     }
@@ -42,16 +45,17 @@ TEST(FillRuns, CopiesTheThicknessOfEveryVoxelOfTheStoredRunsUpToThePartialLastOn
 }
 
 TEST(FillRuns, OneBaseServesASpanAcrossTwoRuns) {
-    // Runs 0 and 1 stored (part at 14 and 17), run 2 not, run 3 stored (part at 49).
+    // Runs 1 and 2 stored (part at 14 and 17), runs 3 to 5 not, run 6 stored (part at
+    // 49 and 55), run 7 not.
     std::vector<unsigned char> voxels(64, 0);
-    for (int i : {14, 17, 49}) voxels[static_cast<std::size_t>(i)] = 250;
+    for (int i : {14, 17, 49, 55}) voxels[static_cast<std::size_t>(i)] = 250;
     FillRuns runs(voxels.size(), voxels.data());
-    for (std::size_t i : {14u, 17u, 49u}) runs[i].fillCost = static_cast<float>(i);
+    for (std::size_t i : {14u, 17u, 49u, 55u}) runs[i].fillCost = static_cast<float>(i);
     struct Case {
         std::size_t first;
         std::size_t part;  // a part voxel in [first, first + 4]
     };
-    const Case cases[] = {{13, 14}, {13, 17}, {14, 17}, {45, 49}, {47, 49}};
+    const Case cases[] = {{13, 14}, {13, 17}, {14, 17}, {45, 49}, {47, 49}, {52, 55}};
     for (const Case& c : cases) {
         const std::size_t index = runs.baseOfSpan(c.first, c.first + 4) + c.part;
         EXPECT_EQ(runs.pool()[index].fillCost, static_cast<float>(c.part)) << c.first << " " << c.part;
