@@ -39,7 +39,8 @@ FillRuns::FillRuns(std::size_t voxelCount, const unsigned char* voxels, const fl
     if (part != 0) runOf[whole] = stored++;
     // Spare records: the wide scan reads a whole 5-voxel row, whose last
     // voxels may lie past the last stored run.
-    pool_ = ZeroedArray<VoxelFill>(static_cast<std::size_t>(stored) << kRunShift, kSpareRecords);
+    // The records are read all over the fill front: huge pages.
+    pool_ = ZeroedArray<VoxelFill>(static_cast<std::size_t>(stored) << kRunShift, kSpareRecords, Pages::huge);
     if (thickness == nullptr) return;
     VoxelFill* pool = pool_.data();
     for (std::size_t r = 0; r < runs; ++r) {

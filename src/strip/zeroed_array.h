@@ -1,6 +1,6 @@
 // Zero-filled fixed-size arrays for the fill solver's per-voxel data. Large ones
-// come straight from the operating system (already zero, backed by huge pages
-// where available), so an untouched region of the grid costs no memory.
+// come straight from the operating system (already zero), so an untouched
+// region of the grid costs no memory.
 #ifndef VELIDOR_STRIP_ZEROED_ARRAY_H
 #define VELIDOR_STRIP_ZEROED_ARRAY_H
 
@@ -10,8 +10,14 @@
 
 namespace velidor {
 
-// Inputs: byte count. Output: zeroed memory for it, or std::bad_alloc.
-void* allocateZeroed(std::size_t bytes);
+// How the operating system should back a large array. Huge pages spare the
+// address translations of an array read all over; but a fresh huge page costs
+// more to hand over than small pages recycled from freed memory, so arrays
+// read in order or in a narrow band keep small pages.
+enum class Pages { small, huge };
+
+// Inputs: byte count, page hint. Output: zeroed memory for it, or std::bad_alloc.
+void* allocateZeroed(std::size_t bytes, Pages pages = Pages::small);
 // Frees memory from allocateZeroed of the same byte count.
 void releaseZeroed(void* memory, std::size_t bytes) noexcept;
 
@@ -21,11 +27,12 @@ class ZeroedArray {
 
 public:
     ZeroedArray() = default;
-    // Inputs: element count, spare elements past the end (readable, zero).
-    explicit ZeroedArray(std::size_t count, std::size_t spare = 0) : size_(count) {
+    // Inputs: element count, spare elements past the end (readable, zero),
+    // page hint.
+    explicit ZeroedArray(std::size_t count, std::size_t spare = 0, Pages pages = Pages::small) : size_(count) {
         if (count > (static_cast<std::size_t>(-1) / sizeof(T)) - spare) throw std::bad_alloc();
         bytes_ = (count + spare) * sizeof(T);
-        data_ = static_cast<T*>(allocateZeroed(bytes_));
+        data_ = static_cast<T*>(allocateZeroed(bytes_, pages));
     }
     ~ZeroedArray() { releaseZeroed(data_, bytes_); }
     ZeroedArray(const ZeroedArray&) = delete;
