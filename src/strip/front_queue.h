@@ -84,29 +84,11 @@ public:
             c = 2 * c + 1;
         }
         const std::uint64_t lastKey = last >> 32;
-        if (i == 0) {
-            item[0] = last;
-            return unpack(top);
-        }
-        // The moved node mostly stays at the leaf or rises one level; those
-        // two cases go without a branch on its key, which is known late.
-        const std::size_t p = (i - 1) / 2;
-        const std::uint64_t parent = item[p];
-        const std::uint64_t up = 0 - static_cast<std::uint64_t>(lastKey <= (parent >> 32));
-        const std::size_t g = (p - (p > 0)) / 2;  // p's parent; 0 for the root, where the test is off
-        const bool further = (up != 0) & (p > 0) & (lastKey <= (item[g] >> 32));
-        if (!further) {
-            item[i] = last ^ ((last ^ parent) & up);
-            item[i ^ ((i ^ p) & up)] = last;
-            return unpack(top);
-        }
-        item[i] = parent;
-        i = p;
         while (i > 0) {
-            const std::size_t q = (i - 1) / 2;
-            if (!(lastKey <= (item[q] >> 32))) break;
-            item[i] = item[q];
-            i = q;
+            const std::size_t p = (i - 1) / 2;
+            if (!(lastKey <= (item[p] >> 32))) break;
+            item[i] = item[p];
+            i = p;
         }
         item[i] = last;
         return unpack(top);
