@@ -1,5 +1,5 @@
 // The 5x5x5 block scan of a voxel's evaluation: its running state, the tables
-// the plain and the wide scans share, and the wide scans themselves.
+// the plain and the AVX2 scan share, and the AVX2 scan itself.
 #ifndef VELIDOR_STRIP_BLOCK_SCAN_H
 #define VELIDOR_STRIP_BLOCK_SCAN_H
 

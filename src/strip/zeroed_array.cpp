@@ -14,20 +14,18 @@ constexpr std::size_t kMapThreshold = std::size_t{1} << 21;
 }  // namespace
 
 void* allocateZeroed(std::size_t bytes, Pages pages) {
+    (void)pages;  // only a hint, and only where the system takes it
     if (bytes == 0) return nullptr;
 #if defined(__linux__)
     if (bytes >= kMapThreshold) {
         void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p == MAP_FAILED) throw std::bad_alloc();
 #if defined(MADV_HUGEPAGE)
-        if (pages == Pages::huge) madvise(p, bytes, MADV_HUGEPAGE);  // a hint: failure only costs speed
-#else
-        (void)pages;
+        if (pages == Pages::huge) madvise(p, bytes, MADV_HUGEPAGE);  // failure only costs speed
 #endif
         return p;
     }
 #endif
-    (void)pages;
     void* p = std::calloc(bytes, 1);
     if (p == nullptr) throw std::bad_alloc();
     return p;
