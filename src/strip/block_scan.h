@@ -53,8 +53,10 @@ struct BlockScan {
 // Inputs: the strip, a voxel id whose whole 5x5x5 block lies inside the grid,
 // the scan with f set and nothing visited. Output: the scan after visiting
 // the block's reached voxels in scan order (dz, then dy, then dx), exactly as
-// the plain scan would leave it. Needs AVX2.
+// the plain scan would leave it. The first needs AVX2, the second AVX-512
+// (F, VL, DQ) with BMI2 and POPCNT.
 void scanInteriorAvx2(const VoxelMeshStrip& strip, std::int64_t id, BlockScan& scan) noexcept;
+void scanInteriorAvx512(const VoxelMeshStrip& strip, std::int64_t id, BlockScan& scan) noexcept;
 #endif
 
 }  // namespace velidor

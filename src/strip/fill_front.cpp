@@ -135,6 +135,9 @@ float evaluate(VoxelMeshStrip& s, std::int32_t id) noexcept {
     if (inside(id, s.rowOffset.reach, s.grid.voxelCount)) {
         switch (s.scanWidth) {
 #if VELIDOR_WIDE_SCAN
+            case ScanWidth::avx512:
+                scanInteriorAvx512(s, id, scan);
+                break;
             case ScanWidth::avx2:
                 scanInteriorAvx2(s, id, scan);
                 break;

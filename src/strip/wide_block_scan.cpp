@@ -112,6 +112,78 @@ __attribute__((target("avx2"))) void scanInteriorAvx2(const VoxelMeshStrip& s, s
     scan.bestStep = step;
 }
 
+// The plain scan on the 512-bit unit: one permute gathers a row's five costs and
+// five resistances, masks stand for the reached lanes, and the reached
+// resistances are packed in scan order so that the sum adds exactly them.
+__attribute__((target("avx512f,avx512vl,avx512dq,bmi2,popcnt"))) void scanInteriorAvx512(
+    const VoxelMeshStrip& s, std::int64_t id, BlockScan& scan) noexcept {
+    const std::uint8_t* flags = s.voxelFlags.data();
+    const FillRuns& fill = s.voxelFill;
+    const VoxelFill* pool = fill.pool();
+    // Costs of the row's records at floats 1, 5, 9, 13, 17 into lanes 0..4,
+    // resistances at 2, 6, .. 18 into lanes 8..12.
+    const __m512i pick = _mm512_setr_epi32(1, 5, 9, 13, 17, 1, 1, 1, 2, 6, 10, 14, 18, 2, 2, 2);
+    const __m256 f = _mm256_set1_ps(scan.f);
+    __m256 bestCost = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    __m256i bestRow = _mm256_setzero_si256();
+    const VoxelFill* rowRecords[25];
+    float packed[125 + 8];  // room for a full 8-lane store and the padding
+    int count = 0, reached = 0;
+    for (int row = 0; row < 25; ++row) {
+        const std::int64_t start = id + s.rowOffset[row];
+        std::uint64_t word;
+        std::memcpy(&word, flags + (start >> 2), sizeof word);
+        const unsigned bits = static_cast<unsigned>(word >> (2 * (start & 3))) & 0x3FFu;
+        count += _mm_popcnt_u32(bits & 0x155u);
+        const unsigned lanes = _pext_u32(bits, 0x2AAu);
+        if (lanes == 0) continue;
+        const std::size_t first = static_cast<std::size_t>(start);
+        const VoxelFill* records = pool + (fill.baseOfSpan(first, first + 4) + first);
+        rowRecords[row] = records;
+        const float* r = &records->fillDistance;
+        const __m512 v = _mm512_permutex2var_ps(_mm512_loadu_ps(r), pick, _mm512_zextps128_ps512(_mm_loadu_ps(r + 16)));
+        const __mmask8 valid = static_cast<__mmask8>(lanes);
+        const __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(kBlockSteps.step[row]), f), _mm512_maskz_extractf32x8_ps(0xFF, v, 0));
+        const __mmask8 better = _mm256_mask_cmp_ps_mask(valid, t, bestCost, _CMP_LT_OQ);
+        bestCost = _mm256_mask_mov_ps(bestCost, better, t);
+        bestRow = _mm256_mask_mov_epi32(bestRow, better, _mm256_set1_epi32(row));
+        _mm256_storeu_ps(packed + reached, _mm256_maskz_compress_ps(valid, _mm512_maskz_extractf32x8_ps(0xFF, v, 1)));
+        reached += static_cast<int>(_mm_popcnt_u32(lanes));
+    }
+    // Four at a time over +0 padding: adding +0 changes no sum (never -0).
+    _mm_storeu_ps(packed + reached, _mm_setzero_ps());
+    float sum = scan.sum;
+    for (int k = 0; k < reached; k += 4) {
+        sum = sum + packed[k];
+        sum = sum + packed[k + 1];
+        sum = sum + packed[k + 2];
+        sum = sum + packed[k + 3];
+    }
+    scan.count += count;
+    scan.reached += reached;
+    scan.sum = sum;
+    // The cheapest lane value, then among the lanes holding it the first in
+    // scan order (key 5 * row + dx), as the plain scan's strict test picks.
+    __m256 m = _mm256_min_ps(bestCost, _mm256_permute2f128_ps(bestCost, bestCost, 0x01));
+    m = _mm256_min_ps(m, _mm256_permute_ps(m, _MM_SHUFFLE(1, 0, 3, 2)));
+    m = _mm256_min_ps(m, _mm256_permute_ps(m, _MM_SHUFFLE(2, 3, 0, 1)));
+    const float best = _mm256_cvtss_f32(m);
+    if (!(best < scan.best)) return;
+    const __mmask8 holders = _mm256_cmp_ps_mask(bestCost, m, _CMP_EQ_OQ);
+    const __m256i keys = _mm256_mask_blend_epi32(
+        holders, _mm256_set1_epi32(0x7FFFFFFF),
+        _mm256_add_epi32(_mm256_mullo_epi32(bestRow, _mm256_set1_epi32(5)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
+    __m256i k = _mm256_min_epi32(keys, _mm256_permute2x128_si256(keys, keys, 0x01));
+    k = _mm256_min_epi32(k, _mm256_shuffle_epi32(k, _MM_SHUFFLE(1, 0, 3, 2)));
+    k = _mm256_min_epi32(k, _mm256_shuffle_epi32(k, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int key = _mm256_cvtsi256_si32(k);
+    const int row = key / 5, chosen = key - 5 * row;
+    const float step = kBlockSteps.step[row][chosen];
+    scan.best = best;
+    scan.bestDistance = rowRecords[row][chosen].fillDistance + step;
+    scan.bestStep = step;
+}
+
 }  // namespace velidor
 
 #endif  // VELIDOR_WIDE_SCAN

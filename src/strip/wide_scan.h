@@ -1,6 +1,7 @@
 // The vector width of the fill's 5x5x5 block scan: chosen once per strip from
 // what the processor offers. Setting VELIDOR_PLAIN_SCAN to a non-empty value
-// forces the plain scan; both give identical results.
+// forces the plain scan, VELIDOR_NO_AVX512 keeps the scan at AVX2; every width
+// gives identical results.
 #ifndef VELIDOR_STRIP_WIDE_SCAN_H
 #define VELIDOR_STRIP_WIDE_SCAN_H
 
@@ -14,10 +15,10 @@
 
 namespace velidor {
 
-enum class ScanWidth { plain, avx2 };
+enum class ScanWidth { plain, avx2, avx512 };
 
-// Output: the AVX2 scan when this build has it, the processor runs AVX2 and
-// VELIDOR_PLAIN_SCAN is unset or empty; else the plain scan.
+// Output: the widest scan this build has and the processor runs, within what
+// VELIDOR_PLAIN_SCAN and VELIDOR_NO_AVX512 allow.
 ScanWidth chosenScanWidth() noexcept;
 
 }  // namespace velidor
