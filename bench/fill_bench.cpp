@@ -27,13 +27,15 @@ namespace {
 
 namespace api = VelidorInteractiveSolver;
 
-// Grid sizes by benchmark argument: 0 = ~16M voxels, 1 = ~131M voxels; walls of 5 voxels.
+// Grid sizes by benchmark argument: 0 = ~16M voxels, 1 = ~131M voxels, 2 = 256k
+// voxels (whose fill data stays in the core's caches); walls of 5 voxels.
 const velidor::sample::SamplePart& part(int size) {
     static std::map<int, velidor::sample::SamplePart> parts;
     auto it = parts.find(size);
     if (it == parts.end()) {
-        it = parts.emplace(size, size == 0 ? velidor::sample::makeHousing(320, 256, 200, 0.25, false, 5)
-                                           : velidor::sample::makeHousing(640, 512, 400, 0.125, false, 5))
+        it = parts.emplace(size, size == 0   ? velidor::sample::makeHousing(320, 256, 200, 0.25, false, 5)
+                                 : size == 1 ? velidor::sample::makeHousing(640, 512, 400, 0.125, false, 5)
+                                             : velidor::sample::makeHousing(80, 64, 50, 1.0, false, 5))
                  .first;
     }
     return it->second;
@@ -165,6 +167,10 @@ BENCHMARK(BM_DijkstraBaseline)->Name("BM_DijkstraBaselineFirstInProcess")->Arg(0
 BENCHMARK(BM_DijkstraBaseline)->Name("BM_DijkstraBaselineFirstInProcess")->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStrip)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DijkstraBaseline)->Arg(0)->Unit(benchmark::kMillisecond);
+// In cache: the fill's own work per voxel against the baseline's, with little
+// of the host's memory noise.
+BENCHMARK(BM_BuildStrip)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DijkstraBaseline)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStripMemory)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The 131-million-voxel grid: run with --benchmark_filter=/1 (needs about 4 GB).
 BENCHMARK(BM_BuildStrip)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
