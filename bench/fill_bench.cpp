@@ -28,7 +28,7 @@ namespace {
 namespace api = VelidorInteractiveSolver;
 
 // Grid sizes by benchmark argument: 0 = ~16M voxels, 1 = ~131M voxels, 2 = 256k
-// voxels (whose fill data stays in the core's caches); walls of 5 voxels.
+// voxels (whose fill data fits in the processor's caches); walls of 5 voxels.
 const velidor::sample::SamplePart& part(int size) {
     static std::map<int, velidor::sample::SamplePart> parts;
     auto it = parts.find(size);
