@@ -45,13 +45,24 @@ cmake --preset mingw >/dev/null
 cmake --build --preset mingw -j "$jobs"
 
 step "export table, unit tests under Wine"
+wine_run=$root/cmake/wine_run.sh
+export VELIDOR_WINEPREFIX=$root/build/mingw/wineprefix
+wineserver=$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver
+[ -x "$wineserver" ] || wineserver=wineserver
+# One wineserver for the whole job: a server that exits between two tests can
+# reset the next test's client while it connects ("recvmsg: Connection reset
+# by peer"). Creating the prefix leaves no server running (--version starts
+# none); the first program then starts Wine's own services, which live as
+# long as the server: started here, they hold none of ctest's pipes.
+"$wine_run" --version >/dev/null
+WINEPREFIX=$VELIDOR_WINEPREFIX "$wineserver" -p
+trap 'WINEPREFIX=$VELIDOR_WINEPREFIX "$wineserver" -k 2>/dev/null || true' EXIT
+"$wine_run" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 ctest --preset mingw -j "$jobs" --timeout 600
 
 step "Linux and Windows results"
 out=build/mingw/compare
 rm -rf "$out" && mkdir -p "$out"
-wine_run=$root/cmake/wine_run.sh
-export VELIDOR_WINEPREFIX=$root/build/mingw/wineprefix
 status=0
 
 # same WHAT SIZE LINUX WINDOWS: reports whether the two outputs are identical.
@@ -76,11 +87,6 @@ build/release/tools/demo/velidor_demo > "$out/demo.linux.raw"
 normalise < "$out/demo.linux.raw" > "$out/demo.linux"
 normalise < "$out/demo.windows.raw" > "$out/demo.windows"
 same "demo report" "$(wc -l < "$out/demo.linux") lines" "$out/demo.linux" "$out/demo.windows"
-
-# Let this prefix's wineserver finish before the job ends.
-wineserver=$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver
-[ -x "$wineserver" ] || wineserver=wineserver
-WINEPREFIX=$VELIDOR_WINEPREFIX timeout 60 "$wineserver" -w 2>/dev/null || true
 
 if [ "$status" -ne 0 ]; then
   echo "windows: Linux and Windows results differ" >&2
