@@ -47,16 +47,22 @@ cmake --build --preset mingw -j "$jobs"
 step "export table, unit tests under Wine"
 wine_run=$root/cmake/wine_run.sh
 export VELIDOR_WINEPREFIX=$root/build/mingw/wineprefix
-wineserver=$(dirname "$(command -v wine64 || echo /usr/lib/wine/wine64)")/wineserver
-[ -x "$wineserver" ] || wineserver=wineserver
+wineserver=
+for candidate in /usr/lib/wine/wineserver /usr/lib/x86_64-linux-gnu/wine/wineserver "$(dirname "$(command -v wine64 || echo .)")/wineserver" wineserver; do
+  if command -v "$candidate" >/dev/null 2>&1; then wineserver=$(command -v "$candidate"); break; fi
+done
 # One wineserver for the whole job: a server that exits between two tests can
 # reset the next test's client while it connects ("recvmsg: Connection reset
 # by peer"). Creating the prefix leaves no server running (--version starts
 # none); the first program then starts Wine's own services, which live as
 # long as the server: started here, they hold none of ctest's pipes.
 "$wine_run" --version >/dev/null
-WINEPREFIX=$VELIDOR_WINEPREFIX "$wineserver" -p
-trap 'WINEPREFIX=$VELIDOR_WINEPREFIX "$wineserver" -k 2>/dev/null || true' EXIT
+if [ -n "$wineserver" ]; then
+  WINEPREFIX=$VELIDOR_WINEPREFIX "$wineserver" -p
+  trap 'WINEPREFIX=$VELIDOR_WINEPREFIX "$wineserver" -k 2>/dev/null || true' EXIT
+else
+  echo "windows: no wineserver found beside wine64; each test starts its own" >&2
+fi
 "$wine_run" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 ctest --preset mingw -j "$jobs" --timeout 600
 
