@@ -61,7 +61,7 @@ if [ -n "$wineserver" ]; then
   WINEPREFIX=$VELIDOR_WINEPREFIX "$wineserver" -p
   trap 'WINEPREFIX=$VELIDOR_WINEPREFIX "$wineserver" -k 2>/dev/null || true' EXIT
 else
-  echo "windows: no wineserver found beside wine64; each test starts its own" >&2
+  echo "windows: no wineserver found; each test starts its own" >&2
 fi
 "$wine_run" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 ctest --preset mingw -j "$jobs" --timeout 600
