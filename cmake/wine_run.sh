@@ -38,4 +38,10 @@ mkdir -p "$(dirname "$prefix")"
   fi
 ) 9>"$prefix.lock"
 
+# Without address-space randomisation: with it, about one start in 1,500 fails
+# with "failed to map the shared user data" when a random mapping lands where
+# Wine needs its fixed one.
+if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
+  exec setarch "$(uname -m)" -R "$wine" "$@"
+fi
 exec "$wine" "$@"
