@@ -5,7 +5,7 @@
 #ifndef VELIDOR_STRIP_WIDE_SCAN_H
 #define VELIDOR_STRIP_WIDE_SCAN_H
 
-// The AVX2 scan needs x86-64 with GCC or clang; Windows builds keep the plain
+// The vector scans need x86-64 with GCC or clang; Windows builds keep the plain
 // scan, whose stack is not aligned for 32-byte spills.
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__) && !defined(_WIN32)
 #define VELIDOR_WIDE_SCAN 1
