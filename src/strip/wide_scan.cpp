@@ -4,6 +4,7 @@
 
 namespace velidor {
 
+#if VELIDOR_WIDE_SCAN
 namespace {
 
 bool set(const char* name) noexcept {
@@ -12,6 +13,7 @@ bool set(const char* name) noexcept {
 }
 
 }  // namespace
+#endif
 
 ScanWidth chosenScanWidth() noexcept {
 #if VELIDOR_WIDE_SCAN
