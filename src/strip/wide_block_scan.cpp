@@ -143,7 +143,7 @@ __attribute__((target("avx512f,avx512vl,avx512dq,bmi2,popcnt"))) void scanInteri
         const float* r = &records->fillDistance;
         const __m512 v = _mm512_permutex2var_ps(_mm512_loadu_ps(r), pick, _mm512_zextps128_ps512(_mm_loadu_ps(r + 16)));
         const __mmask8 valid = static_cast<__mmask8>(lanes);
-        const __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(kBlockSteps.step[row]), f), _mm512_castps512_ps256(v));
+        const __m256 t = _mm256_add_ps(_mm256_mul_ps(_mm256_loadu_ps(kBlockSteps.step[row]), f), _mm512_extractf32x8_ps(v, 0));
         const __mmask8 better = _mm256_mask_cmp_ps_mask(valid, t, bestCost, _CMP_LT_OQ);
         bestCost = _mm256_mask_mov_ps(bestCost, better, t);
         bestRow = _mm256_mask_mov_epi32(bestRow, better, _mm256_set1_epi32(row));
