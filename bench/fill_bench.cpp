@@ -2,7 +2,8 @@
 // single-source Dijkstra over the same part voxels (26 neighbours, Euclidean
 // steps, binary heap with lazy deletion): the fill does a 5x5x5 evaluation per
 // voxel on top of a shortest-path search. BM_BuildStripMemory reports the
-// library's peak resident memory during one build beyond the host's arrays.
+// library's peak resident memory during one build beyond the host's arrays;
+// BM_PageHandover what fresh memory costs the machine, which first runs pay.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -19,6 +20,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "VelidorInteractiveSolver.h"
 #include "fixtures/sample_part.h"
@@ -155,6 +160,33 @@ void BM_BuildStripMemory(benchmark::State& state) {
     state.counters["bytes/gridVoxel"] = peakBytes / static_cast<double>(p.voxels.size());
 }
 
+#if defined(__linux__)
+// What handing over fresh memory costs this machine, on small and on huge
+// pages: a first build writes its records (about 45 MiB on the 16M grid, 210
+// MiB on the 131M one) for the first time, on huge pages. A virtual machine
+// that gives freed 2 MiB blocks back to its host hands fresh huge pages over
+// several times slower than small ones; memory freed a moment before comes
+// back faster on huge pages. Arguments: MiB, huge pages (0/1).
+void BM_PageHandover(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
+    for (auto _ : state) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            state.SkipWithError("mmap failed");
+            break;
+        }
+        if (state.range(1) != 0) madvise(p, bytes, MADV_HUGEPAGE);
+        volatile char* c = static_cast<volatile char*>(p);
+        for (std::size_t i = 0; i < bytes; i += 4096) c[i] = 1;
+        state.PauseTiming();
+        munmap(p, bytes);
+        state.ResumeTiming();
+    }
+    state.counters["bytes/s"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsIterationInvariantRate,
+                                                   benchmark::Counter::kIs1024);
+}
+#endif
+
 }  // namespace
 
 // Run once, each alone (--benchmark_filter=BM_BuildStripFirstInProcess/0 and
@@ -176,3 +208,8 @@ BENCHMARK(BM_BuildStripMemory)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisec
 BENCHMARK(BM_BuildStrip)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DijkstraBaseline)->Arg(1)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildStripMemory)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+#if defined(__linux__)
+// Each alone, like the first-run figures (--benchmark_filter=BM_PageHandover/48/1):
+// in one process every later one gets the memory the one before freed.
+BENCHMARK(BM_PageHandover)->Args({48, 0})->Args({48, 1})->Args({208, 0})->Args({208, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
