@@ -4,9 +4,9 @@
 // grid, the unit the suggestion spends.
 #include <benchmark/benchmark.h>
 
-#include "analyse.h"
-#include "fill_run.h"
-#include "gate_suggestion.h"
+#include "run/analyse.h"
+#include "fill/fill_run.h"
+#include "run/gate_suggestion.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void BM_OneFillOnThePartGrid(benchmark::State& state) {
     Results results = analysePart(options, quiet);
     for (auto _ : state) {
         runFillAndWeldLines(results, options, quiet);
-        benchmark::DoNotOptimize(results.fillOrder.data());
+        benchmark::DoNotOptimize(results.fill.order.data());
     }
 }
 

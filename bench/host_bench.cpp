@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
-#include "mesh_topology.h"
-#include "read_part_safely.h"
+#include "read/mesh_topology.h"
+#include "read/read_part_safely.h"
 #include "fixtures/sample_part.h"
-#include "sphere_thickness.h"
-#include "voxelize.h"
+#include "thickness/sphere_thickness.h"
+#include "grid/voxelize.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "mesh_topology.h"
-#include "progress.h"
-#include "read_part_safely.h"
-#include "voxelize.h"
+#include "read/mesh_topology.h"
+#include "base/progress.h"
+#include "read/read_part_safely.h"
+#include "grid/voxelize.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include "VelidorInteractiveSolver.h"
 #include "bindings.h"
-#include "materials.h"
+#include "fill/materials.h"
 #include "numpy_arrays.h"
-#include "part_mesh.h"
+#include "read/part_mesh.h"
 
 namespace velidor::python {
 

@@ -2,7 +2,7 @@
 #include <pybind11/pybind11.h>
 
 #include "bindings.h"
-#include "part_mesh.h"
+#include "read/part_mesh.h"
 
 PYBIND11_MODULE(_core, m) {
     namespace py = pybind11;

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "analyse.h"
+#include "run/analyse.h"
 #include "bindings.h"
-#include "fill_run.h"
-#include "gate_suggestion.h"
-#include "gate_suggestion_report.h"
+#include "fill/fill_run.h"
+#include "run/gate_suggestion.h"
+#include "report/gate_suggestion_report.h"
 #include "numpy_arrays.h"
-#include "options.h"
-#include "read_part_safely.h"
-#include "summary.h"
+#include "run/command_line.h"
+#include "read/read_part_safely.h"
+#include "report/summary.h"
 
 namespace velidor::python {
 
@@ -123,7 +123,7 @@ public:
         host::Progress progress = host::Progress::silent();
         const host::GateSuggestion suggestion = host::suggestGates(copy, options_, settings, progress);
         std::ostringstream out;
-        host::writeGateSuggestionJson(out, copy.source, suggestion);
+        host::writeGateSuggestionJson(out, copy.read.source, suggestion);
         return out.str();
     }
 
@@ -145,7 +145,7 @@ py::array_t<T> view(const std::shared_ptr<const Results>& r, const std::vector<T
 
 template <typename T>
 py::array_t<T> gridView(const std::shared_ptr<const Results>& r, const std::vector<T>& values) {
-    const host::GridPlan& g = r->part.grid;
+    const host::GridPlan& g = r->grid.part.grid;
     if (values.size() != g.voxelCount()) return view(r, values);
     return viewOf(values, {g.gridZ, g.gridY, g.gridX}, ownerOf(r));
 }
@@ -264,53 +264,53 @@ Output: a dict with the keys of the command line's suggest-gates JSON:
 "gates" (best first, each with "position" mm, "score", "maxFillCost",
 "weldRegions", "reason", ...), "screened", "screeningVoxelSize", "voxelSize".
 This result's own fill is left as it is.)doc")
-        .def_property_readonly("source", [](Result& r) { return r.snapshot()->source; })
+        .def_property_readonly("source", [](Result& r) { return r.snapshot()->read.source; })
         .def_property_readonly("warnings", [](Result& r) { return r.snapshot()->warnings; })
         .def_property_readonly(
-            "voxel_size", [](Result& r) { return r.snapshot()->part.grid.voxelSize; }, "mm")
+            "voxel_size", [](Result& r) { return r.snapshot()->grid.part.grid.voxelSize; }, "mm")
         .def_property_readonly(
             "origin",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return py::make_tuple(s->part.grid.origin[0], s->part.grid.origin[1], s->part.grid.origin[2]);
+                return py::make_tuple(s->grid.part.grid.origin[0], s->grid.part.grid.origin[1], s->grid.part.grid.origin[2]);
             },
             "Minimum corner of voxel (0, 0, 0), mm.")
         .def_property_readonly(
             "coords",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return viewOf(s->mesh.coords, {s->mesh.vertexCount(), 3}, ownerOf(s));
+                return viewOf(s->read.mesh.coords, {s->read.mesh.vertexCount(), 3}, ownerOf(s));
             },
             "float64 (n, 3): the mesh's vertices, mm, wound outward.")
         .def_property_readonly(
             "triangles",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return viewOf(s->mesh.triangles, {s->mesh.triangleCount(), 3}, ownerOf(s));
+                return viewOf(s->read.mesh.triangles, {s->read.mesh.triangleCount(), 3}, ownerOf(s));
             },
             "int32 (m, 3): vertex ids per triangle.")
         .def_property_readonly(
             "voxels",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return gridView(s, s->part.voxels);
+                return gridView(s, s->grid.part.voxels);
             },
             "uint8 (gridZ, gridY, gridX): 0 outside, 240 surface, 255 interior; id = x + gridX * (y + gridY * z).")
         .def_property_readonly(
             "thickness",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return gridView(s, s->thickness);
+                return gridView(s, s->thickness.values);
             },
             "float32 (gridZ, gridY, gridX): wall thickness per voxel, mm; 0 outside.")
         .def_property_readonly(
-            "nominal_thickness", [](Result& r) { return static_cast<double>(r.snapshot()->nominalThickness); }, "mm")
+            "nominal_thickness", [](Result& r) { return static_cast<double>(r.snapshot()->thickness.nominal); }, "mm")
         .def_property_readonly(
             "thickness_classes",
             [](Result& r) {
                 const auto s = r.snapshot();
                 py::dict classes;
-                for (const host::VoxelList& list : s->thicknessClasses) {
+                for (const host::VoxelList& list : s->thickness.classes) {
                     std::string key = list.name;
                     std::replace(key.begin(), key.end(), ' ', '_');
                     classes[py::str(key)] = view(s, list.ids);
@@ -322,86 +322,86 @@ This result's own fill is left as it is.)doc")
             "low_draft_triangles",
             [](Result& r) {
                 return perAxis<unsigned int>(
-                    r.snapshot(), [](const Results& s, int k) -> const auto& { return s.lowDraftTriangles[k]; });
+                    r.snapshot(), [](const Results& s, int k) -> const auto& { return s.draft.triangles[k]; });
             },
             "(x, y, z) uint32 arrays: the faces drafted below the threshold per pull axis.")
         .def_property_readonly(
             "low_draft_measures",
             [](Result& r) {
                 return perAxis<float>(
-                    r.snapshot(), [](const Results& s, int k) -> const auto& { return s.lowDraftMeasures[k]; });
+                    r.snapshot(), [](const Results& s, int k) -> const auto& { return s.draft.measures[k]; });
             },
             "(x, y, z) float32 arrays: the draft of each of those faces (sine of its draft angle).")
         .def_property_readonly(
             "undercuts",
             [](Result& r) {
                 return perAxis<unsigned int>(
-                    r.snapshot(), [](const Results& s, int k) -> const auto& { return s.undercuts[k].ids; });
+                    r.snapshot(), [](const Results& s, int k) -> const auto& { return s.undercuts.voxels[k].ids; });
             },
             "(x, y, z) uint32 arrays: undercut voxel ids per pull axis.")
         .def_property_readonly(
             "knife_edges",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return view(s, s->knifeEdges.ids);
+                return view(s, s->knives.edges.ids);
             },
             "uint32 voxel ids of the knife edges.")
         .def_property_readonly(
             "knife_widths",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return view(s, s->knifeWidths);
+                return view(s, s->knives.widths);
             },
             "float32 gap width per knife-edge voxel, mm.")
         .def_property_readonly(
             "gate_voxels",
             [](Result& r) {
                 const auto s = r.snapshot();
-                const unsigned int* first = s->gateVoxels.empty() ? nullptr : s->gateVoxels.front().data();
-                return viewOf(first, {static_cast<py::ssize_t>(s->gateVoxels.size()), 3}, ownerOf(s));
+                const unsigned int* first = s->fill.gateVoxels.empty() ? nullptr : s->fill.gateVoxels.front().data();
+                return viewOf(first, {static_cast<py::ssize_t>(s->fill.gateVoxels.size()), 3}, ownerOf(s));
             },
             "uint32 (k, 3): the gates as handed to the solver, voxel coordinates x, y, z.")
         .def_property_readonly(
             "segments",
             [](Result& r) {
                 const auto s = r.snapshot();
-                const double* first = s->segments.empty() ? nullptr : &s->segments.front().thickness;
-                return viewOf(first, {static_cast<py::ssize_t>(s->segments.size()), 5}, ownerOf(s));
+                const double* first = s->fill.segments.empty() ? nullptr : &s->fill.segments.front().thickness;
+                return viewOf(first, {static_cast<py::ssize_t>(s->fill.segments.size()), 5}, ownerOf(s));
             },
             "float64 (s, 5): the strip's segments, columns thickness, length, width, area, cost.")
         .def_property_readonly(
             "fill_order",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return view(s, s->fillOrder);
+                return view(s, s->fill.order);
             },
             "uint32 voxel ids in the order the melt front reaches them.")
         .def_property_readonly(
             "fill_cost",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return view(s, s->fillCost);
+                return view(s, s->fill.cost);
             },
             "float32 fill cost of each voxel of fill_order.")
         .def_property_readonly(
             "flow_resistance",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return view(s, s->flowResistance);
+                return view(s, s->fill.flowResistance);
             },
             "float32 flow resistance of each voxel of fill_order.")
         .def_property_readonly(
             "weld_ids",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return view(s, s->weldIds);
+                return view(s, s->weld.ids);
             },
             "uint32 voxel ids on weld lines.")
         .def_property_readonly(
             "weld_scores",
             [](Result& r) {
                 const auto s = r.snapshot();
-                return view(s, s->weldScores);
+                return view(s, s->weld.scores);
             },
             "float32 score of each weld-line voxel.");
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "analyse.h"
+#include "run/analyse.h"
 #include "part_fixtures.h"
 
 namespace velidor::host::test {
@@ -26,7 +26,7 @@ Results run(const PartMesh& mesh, double voxelSize, std::vector<std::array<doubl
 std::vector<std::string> otherWarnings(const Results& r) {
     std::vector<std::string> others;
     for (const std::string& w : r.warnings)
-        if (r.fillBuilt || w != "the fill solver returned no result") others.push_back(w);
+        if (r.fill.built || w != "the fill solver returned no result") others.push_back(w);
     return others;
 }
 
@@ -34,14 +34,14 @@ TEST(AnalysePart, PlateWithRibGetsTheMedianAsNominalAndConsistentFigures) {
     CellShape shape(40, 40, 18, 0.5);
     shape.box(0, 0, 0, 40, 40, 6).box(19, 0, 6, 21, 40, 18);
     const Results r = run(shape.mesh(), 0.25);
-    EXPECT_NEAR(r.nominalThickness, 3.0, 0.25);
-    EXPECT_NEAR(r.voxelVolume, 20.0 * 20.0 * 3.0 + 1.0 * 20.0 * 6.0, 0.5 * 0.25 * (2 * 400.0 + 80.0 * 3.0 + 2 * 6.0 * 20.0));
-    EXPECT_NEAR(r.projectedArea[2], 400.0, 400.0 * 0.05);
-    EXPECT_EQ(r.examinedVoxels, r.part.partVoxelCount);
-    ASSERT_EQ(r.thicknessClasses.size(), 7u);
+    EXPECT_NEAR(r.thickness.nominal, 3.0, 0.25);
+    EXPECT_NEAR(r.grid.voxelVolume, 20.0 * 20.0 * 3.0 + 1.0 * 20.0 * 6.0, 0.5 * 0.25 * (2 * 400.0 + 80.0 * 3.0 + 2 * 6.0 * 20.0));
+    EXPECT_NEAR(r.grid.projectedArea[2], 400.0, 400.0 * 0.05);
+    EXPECT_EQ(r.thickness.examinedVoxels, r.grid.part.partVoxelCount);
+    ASSERT_EQ(r.thickness.classes.size(), 7u);
     // The rib is a third of the plate: every rib voxel away from the root is far too thin.
-    const std::vector<unsigned int>& farTooThin = r.thicknessClasses[0].ids;
-    const GridPlan& g = r.part.grid;
+    const std::vector<unsigned int>& farTooThin = r.thickness.classes[0].ids;
+    const GridPlan& g = r.grid.part.grid;
     for (const double z : {6.5, 7.5}) {
         const unsigned int id = static_cast<unsigned int>(
             std::floor((10.0 - g.origin[0]) / g.voxelSize) +
@@ -54,17 +54,17 @@ TEST(AnalysePart, PlateWithRibGetsTheMedianAsNominalAndConsistentFigures) {
 TEST(AnalysePart, GatesSnapToThePartAndRepeatedOnesCountOnce) {
     const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 2};
     const Results r = run(boxMesh(lo, hi), 0.25, {{5.1, 5.1, 2.2}, {5.1, 5.1, 2.2}, {5.2, 5.2, 2.1}});
-    ASSERT_EQ(r.gateVoxels.size(), 1u);
-    EXPECT_FALSE(r.gateChosenBySolver);
-    const auto& gate = r.gateVoxels[0];
-    const GridPlan& g = r.part.grid;
-    EXPECT_NE(r.part.voxels[gate[0] + g.gridX * (gate[1] + static_cast<std::size_t>(g.gridY) * gate[2])], kOutsideByte);
+    ASSERT_EQ(r.fill.gateVoxels.size(), 1u);
+    EXPECT_FALSE(r.fill.gateChosenBySolver);
+    const auto& gate = r.fill.gateVoxels[0];
+    const GridPlan& g = r.grid.part.grid;
+    EXPECT_NE(r.grid.part.voxels[gate[0] + g.gridX * (gate[1] + static_cast<std::size_t>(g.gridY) * gate[2])], kOutsideByte);
     EXPECT_NEAR(g.origin[2] + (gate[2] + 0.5) * g.voxelSize, 1.875, 1e-9);  // top layer under the point
     EXPECT_TRUE(otherWarnings(r).empty());
-    if (!r.fillBuilt) GTEST_SKIP() << "the fill solver returns no result yet";
-    EXPECT_EQ(r.fillOrder.size(), static_cast<std::size_t>(r.part.partVoxelCount));
-    EXPECT_EQ(r.fillOrder.front(), gate[0] + g.gridX * (gate[1] + static_cast<unsigned>(g.gridY) * gate[2]));
-    EXPECT_FALSE(r.segments.empty());
+    if (!r.fill.built) GTEST_SKIP() << "the fill solver returns no result yet";
+    EXPECT_EQ(r.fill.order.size(), static_cast<std::size_t>(r.grid.part.partVoxelCount));
+    EXPECT_EQ(r.fill.order.front(), gate[0] + g.gridX * (gate[1] + static_cast<unsigned>(g.gridY) * gate[2]));
+    EXPECT_FALSE(r.fill.segments.empty());
 }
 
 TEST(AnalysePart, GateOffThePartIsRefusedWithTheNearestPoint) {
@@ -83,14 +83,14 @@ TEST(AnalysePart, GateOffThePartIsRefusedWithTheNearestPoint) {
 TEST(AnalysePart, WithoutAGateTheSolversFirstVoxelIsTheGate) {
     const double lo[3] = {0, 0, 0}, hi[3] = {10, 10, 2};
     const Results r = run(boxMesh(lo, hi), 0.25);
-    if (!r.fillBuilt) GTEST_SKIP() << "the fill solver returns no result yet";
-    ASSERT_EQ(r.gateVoxels.size(), 1u);
-    EXPECT_TRUE(r.gateChosenBySolver);
-    const GridPlan& g = r.part.grid;
-    const auto& gate = r.gateVoxels[0];
-    EXPECT_EQ(r.fillOrder.front(), g.id(gate[0], gate[1], gate[2]));
-    ASSERT_EQ(r.bodies.size(), 1u);
-    EXPECT_EQ(r.bodies[0].voxelsReached, r.part.partVoxelCount);
+    if (!r.fill.built) GTEST_SKIP() << "the fill solver returns no result yet";
+    ASSERT_EQ(r.fill.gateVoxels.size(), 1u);
+    EXPECT_TRUE(r.fill.gateChosenBySolver);
+    const GridPlan& g = r.grid.part.grid;
+    const auto& gate = r.fill.gateVoxels[0];
+    EXPECT_EQ(r.fill.order.front(), g.id(gate[0], gate[1], gate[2]));
+    ASSERT_EQ(r.fill.bodies.size(), 1u);
+    EXPECT_EQ(r.fill.bodies[0].voxelsReached, r.grid.part.partVoxelCount);
 }
 
 // A cup open at the top (12 x 12 x 10 mm, walls and floor 2 mm) and the same
@@ -103,19 +103,19 @@ TEST(AnalysePart, CupLipIsTheUndercutAlongThePull) {
     lipped.box(4, 4, 16, 20, 20, 18).box(8, 8, 16, 16, 16, 18, false);
     const Results plain = run(cup.mesh(), 0.25);
     const Results lip = run(lipped.mesh(), 0.25);
-    const std::size_t total = lip.undercuts[0].ids.size() + lip.undercuts[1].ids.size() + lip.undercuts[2].ids.size();
+    const std::size_t total = lip.undercuts.voxels[0].ids.size() + lip.undercuts.voxels[1].ids.size() + lip.undercuts.voxels[2].ids.size();
     if (total == 0) GTEST_SKIP() << "the undercut inspection reports nothing yet";
-    EXPECT_EQ(plain.undercuts[2].ids.size(), 0u);
-    ASSERT_GT(lip.undercuts[2].ids.size(), 0u);
+    EXPECT_EQ(plain.undercuts.voxels[2].ids.size(), 0u);
+    ASSERT_GT(lip.undercuts.voxels[2].ids.size(), 0u);
     // The lip spans z 8 to 9 mm; its voxelized faces may reach one voxel beyond.
-    const double voxel = lip.part.grid.voxelSize;
-    for (const unsigned int id : lip.undercuts[2].ids) {
+    const double voxel = lip.grid.part.grid.voxelSize;
+    for (const unsigned int id : lip.undercuts.voxels[2].ids) {
         double p[3];
-        voxelCentre(lip.part.grid, id, p);
+        voxelCentre(lip.grid.part.grid, id, p);
         EXPECT_GT(p[2], 8.0 - voxel);
         EXPECT_LT(p[2], 9.0 + voxel);
     }
-    EXPECT_GT(lip.undercutPercent[2], plain.undercutPercent[2]);
+    EXPECT_GT(lip.undercuts.percent[2], plain.undercuts.percent[2]);
 }
 
 // Two blocks 0.5 mm apart on a common base: the slot's walls are knife edges
@@ -132,20 +132,20 @@ TEST(AnalysePart, SlotWallsAreKnifeEdgesWithTheSlotsWidth) {
     options.knifeMm = 0.75;
     Progress progress(true);
     const Results r = analysePart(options, progress);
-    EXPECT_EQ(r.knifeThreshold, 0.75);
-    EXPECT_FALSE(r.knifeDefaultThreshold);
-    ASSERT_FALSE(r.knifeEdges.ids.empty());
-    const GridPlan& g = r.part.grid;
+    EXPECT_EQ(r.knives.threshold, 0.75);
+    EXPECT_FALSE(r.knives.defaultThreshold);
+    ASSERT_FALSE(r.knives.edges.ids.empty());
+    const GridPlan& g = r.grid.part.grid;
     std::size_t walls = 0;
-    for (std::size_t k = 0; k < r.knifeEdges.ids.size(); ++k) {
+    for (std::size_t k = 0; k < r.knives.edges.ids.size(); ++k) {
         double p[3];
-        voxelCentre(g, r.knifeEdges.ids[k], p);
+        voxelCentre(g, r.knives.edges.ids[k], p);
         EXPECT_NEAR(p[0], 5.25, 0.25 + g.voxelSize) << "knife edge away from the slot";
         EXPECT_GT(p[2], 1.0 - g.voxelSize) << "knife edge below the slot's floor";
-        EXPECT_LE(r.knifeWidths[k], r.knifeThreshold);
+        EXPECT_LE(r.knives.widths[k], r.knives.threshold);
         if (std::fabs(std::fabs(p[0] - 5.25) - 0.25 - 0.5 * g.voxelSize) < 1e-9) {
             ++walls;
-            EXPECT_NEAR(r.knifeWidths[k], 0.5, 0.5 * r.knifeStepLength + 1e-6);
+            EXPECT_NEAR(r.knives.widths[k], 0.5, 0.5 * r.knives.stepLength + 1e-6);
         }
     }
     // Both walls, 5 mm wide and 4 mm high, are found voxel by voxel.

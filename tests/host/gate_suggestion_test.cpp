@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "gate_suggestion.h"
+#include "run/gate_suggestion.h"
 #include "part_fixtures.h"
 
 namespace velidor::host::test {
@@ -28,7 +28,7 @@ struct Plate {
 // as incomplete; a callback that never stops changes nothing.
 TEST(GateSuggestion, CancelledStopsBetweenFillRuns) {
     Plate plate;
-    if (!plate.results.fillBuilt) GTEST_SKIP() << "the fill solver returns no result yet";
+    if (!plate.results.fill.built) GTEST_SKIP() << "the fill solver returns no result yet";
     GateSuggestionSettings settings;
     settings.candidates = 12;
     Progress progress(true);

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "options.h"
+#include "run/command_line.h"
 
 namespace velidor::host::test {
 namespace {

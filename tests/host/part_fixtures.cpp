@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "fixtures/sample_part.h"
-#include "mesh_topology.h"
+#include "read/mesh_topology.h"
 
 namespace velidor::host::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "part_mesh.h"
-#include "voxelize.h"
+#include "read/part_mesh.h"
+#include "grid/voxelize.h"
 
 namespace velidor::host::test {
 

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "mesh_topology.h"
+#include "read/mesh_topology.h"
 #include "part_fixtures.h"
-#include "png_maps.h"
-#include "sphere_thickness.h"
+#include "report/png_maps.h"
+#include "thickness/sphere_thickness.h"
 
 namespace velidor::host::test {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using Colour = std::array<unsigned char, 3>;
 
 unsigned int voxelAt(const Results& r, double x, double y, double z) {
-    const GridPlan& g = r.part.grid;
+    const GridPlan& g = r.grid.part.grid;
     const double p[3] = {x, y, z};
     std::size_t c[3];
     for (int k = 0; k < 3; ++k) c[k] = static_cast<std::size_t>(std::floor((p[k] - g.origin[k]) / g.voxelSize));
@@ -27,29 +27,29 @@ unsigned int voxelAt(const Results& r, double x, double y, double z) {
 Results boxResults() {
     Results r;
     const double lo[3] = {2.0, 3.0, 1.0}, hi[3] = {8.0, 6.0, 3.0};
-    r.mesh = boxMesh(lo, hi);
-    r.topology = inspectTopology(r.mesh);
+    r.read.mesh = boxMesh(lo, hi);
+    r.read.topology = inspectTopology(r.read.mesh);
     Progress quiet(true);
-    r.part = voxelize(r.mesh, planGrid("box", lo, hi, 0.25, 16e6, 1e12), true, quiet);
-    const GridPlan& g = r.part.grid;
-    r.thickness = sphereThickness(r.part.voxels, r.part.depth, g.gridX, g.gridY, g.gridZ, g.voxelSize, 2);
-    r.nominalThickness = 2.0f;
-    r.limits = {1.0f, 1.6f, 2.6f, 4.0f, 0.6f, 6.0f, 0.2f};
-    r.thicknessClasses.resize(7);
-    for (std::size_t id = 0; id < r.part.voxels.size(); ++id)
-        if (r.part.voxels[id] != kOutsideByte) {
-            r.fillOrder.push_back(static_cast<unsigned int>(id));
-            r.fillCost.push_back(static_cast<float>(r.fillOrder.size()));
+    r.grid.part = voxelize(r.read.mesh, planGrid("box", lo, hi, 0.25, 16e6, 1e12), true, quiet);
+    const GridPlan& g = r.grid.part.grid;
+    r.thickness.values = sphereThickness(r.grid.part.voxels, r.grid.part.depth, g.gridX, g.gridY, g.gridZ, g.voxelSize, 2);
+    r.thickness.nominal = 2.0f;
+    r.thickness.limits = {1.0f, 1.6f, 2.6f, 4.0f, 0.6f, 6.0f, 0.2f};
+    r.thickness.classes.resize(7);
+    for (std::size_t id = 0; id < r.grid.part.voxels.size(); ++id)
+        if (r.grid.part.voxels[id] != kOutsideByte) {
+            r.fill.order.push_back(static_cast<unsigned int>(id));
+            r.fill.cost.push_back(static_cast<float>(r.fill.order.size()));
         }
-    r.knifeThreshold = 0.5;
+    r.knives.threshold = 0.5;
     const unsigned int weld = voxelAt(r, 6.1, 4.6, 2.9);
-    r.weldIds = {weld};
-    r.weldScores = {1.5f};
+    r.weld.ids = {weld};
+    r.weld.scores = {1.5f};
     WeldLine line;
     line.ids = {weld};
-    r.weldLines = {line};
+    r.weld.lines = {line};
     const unsigned int gate = voxelAt(r, 3.1, 3.6, 2.9);
-    r.gateVoxels = {{gate % g.gridX, (gate / g.gridX) % g.gridY, gate / (g.gridX * g.gridY)}};
+    r.fill.gateVoxels = {{gate % g.gridX, (gate / g.gridX) % g.gridY, gate / (g.gridX * g.gridY)}};
     return r;
 }
 
@@ -80,7 +80,7 @@ TEST(PngMaps, DecodedMapsShowTheSilhouetteWhereTheGeometryPutsIt) {
     const Results r = boxResults();
     ScratchDir dir;
     for (int axis = 0; axis < 3; ++axis) {
-        const MapFrame f = mapFrame(r.part.grid, axis);
+        const MapFrame f = mapFrame(r.grid.part.grid, axis);
         const double lo[3] = {2.0, 3.0, 1.0}, hi[3] = {8.0, 6.0, 3.0};
         for (const auto& [name, image] : renderMaps(r, axis)) {
             writePng(dir.file(name), image);
@@ -91,42 +91,42 @@ TEST(PngMaps, DecodedMapsShowTheSilhouetteWhereTheGeometryPutsIt) {
             EXPECT_GE(std::max(f.cellsRight, f.cellsUp) * f.scale, 256) << name;
             const double midRight = 0.5 * (lo[f.right] + hi[f.right]), midUp = 0.5 * (lo[f.up] + hi[f.up]);
             // Inside the silhouette, a little off the centre (the fill map's weld and gate marks sit elsewhere).
-            EXPECT_NE(pixelAt(decoded, f, r.part.grid, midRight - 0.3, midUp - 0.3), kBackground) << name;
-            EXPECT_EQ(pixelAt(decoded, f, r.part.grid, lo[f.right] - 0.3, midUp), kBackground) << name;
-            EXPECT_EQ(pixelAt(decoded, f, r.part.grid, midRight, hi[f.up] + 0.3), kBackground) << name;
+            EXPECT_NE(pixelAt(decoded, f, r.grid.part.grid, midRight - 0.3, midUp - 0.3), kBackground) << name;
+            EXPECT_EQ(pixelAt(decoded, f, r.grid.part.grid, lo[f.right] - 0.3, midUp), kBackground) << name;
+            EXPECT_EQ(pixelAt(decoded, f, r.grid.part.grid, midRight, hi[f.up] + 0.3), kBackground) << name;
         }
     }
 }
 
 TEST(PngMaps, WeldLinesAndGatesAreDrawnOnTopOfTheFill) {
     const Results r = boxResults();
-    const MapFrame f = mapFrame(r.part.grid, 2);
+    const MapFrame f = mapFrame(r.grid.part.grid, 2);
     const auto maps = renderMaps(r, 2);
     const Image& fill = maps[1].second;
     ASSERT_EQ(maps[1].first, "fill_z.png");
-    EXPECT_EQ(pixelAt(fill, f, r.part.grid, 6.1, 4.6), kWeldColour);
-    EXPECT_EQ(pixelAt(fill, f, r.part.grid, 3.1, 3.6), kGateColour);
+    EXPECT_EQ(pixelAt(fill, f, r.grid.part.grid, 6.1, 4.6), kWeldColour);
+    EXPECT_EQ(pixelAt(fill, f, r.grid.part.grid, 3.1, 3.6), kGateColour);
     // Elsewhere the fill colour map, which never uses the weld colour.
-    EXPECT_NE(pixelAt(fill, f, r.part.grid, 5.0, 5.0), kWeldColour);
-    EXPECT_NE(pixelAt(fill, f, r.part.grid, 5.0, 5.0), kBackground);
+    EXPECT_NE(pixelAt(fill, f, r.grid.part.grid, 5.0, 5.0), kWeldColour);
+    EXPECT_NE(pixelAt(fill, f, r.grid.part.grid, 5.0, 5.0), kBackground);
 }
 
 // Faces parallel to the pull lack draft but never show seen along it: the
 // map's 3D views must show them, and on both sides of the part.
 TEST(PngMaps, DraftMapShowsTheSideFacesThatLackDraftIn3D) {
     Results r = boxResults();
-    for (int t = 0; t < r.mesh.triangleCount(); ++t) {
-        const double* a = &r.mesh.coords[3 * r.mesh.triangles[3 * t]];
-        const double* b = &r.mesh.coords[3 * r.mesh.triangles[3 * t + 1]];
-        const double* c = &r.mesh.coords[3 * r.mesh.triangles[3 * t + 2]];
+    for (int t = 0; t < r.read.mesh.triangleCount(); ++t) {
+        const double* a = &r.read.mesh.coords[3 * r.read.mesh.triangles[3 * t]];
+        const double* b = &r.read.mesh.coords[3 * r.read.mesh.triangles[3 * t + 1]];
+        const double* c = &r.read.mesh.coords[3 * r.read.mesh.triangles[3 * t + 2]];
         const double nz = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
         if (nz == 0.0) {
-            r.lowDraftTriangles[2].push_back(static_cast<unsigned int>(t));
-            r.lowDraftMeasures[2].push_back(0.0f);
+            r.draft.triangles[2].push_back(static_cast<unsigned int>(t));
+            r.draft.measures[2].push_back(0.0f);
         }
     }
-    ASSERT_EQ(r.lowDraftTriangles[2].size(), 8u);
-    const MapFrame f = mapFrame(r.part.grid, 2);
+    ASSERT_EQ(r.draft.triangles[2].size(), 8u);
+    const MapFrame f = mapFrame(r.grid.part.grid, 2);
     const auto maps = renderMaps(r, 2);
     ASSERT_EQ(maps[4].first, "draft_z.png");
     const Image& draft = maps[4].second;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "mesh_topology.h"
+#include "read/mesh_topology.h"
 #include "part_fixtures.h"
-#include "ray_thickness.h"
-#include "voxelize.h"
+#include "thickness/ray_thickness.h"
+#include "grid/voxelize.h"
 
 namespace velidor::host::test {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "mesh_topology.h"
+#include "read/mesh_topology.h"
 #include "part_fixtures.h"
-#include "read_part_safely.h"
+#include "read/read_part_safely.h"
 
 namespace velidor::host::test {
 namespace {

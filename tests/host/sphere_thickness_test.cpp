@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "mesh_topology.h"
+#include "read/mesh_topology.h"
 #include "part_fixtures.h"
-#include "sphere_thickness.h"
-#include "voxelize.h"
+#include "thickness/sphere_thickness.h"
+#include "grid/voxelize.h"
 
 namespace velidor::host::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "stdout_capture.h"
+#include "base/stdout_capture.h"
 
 namespace velidor::host::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "analyse.h"
+#include "run/analyse.h"
 #include "part_fixtures.h"
-#include "view_scene.h"
+#include "report/view_scene.h"
 
 namespace velidor::host::test {
 namespace {
@@ -51,7 +51,7 @@ TEST(ViewScene, FullResolutionCellsAreTheSurfaceVoxels) {
     EXPECT_EQ(s.stride, 1);
     expectSurfaceOfBox(s);
     std::size_t surface = 0;
-    for (const unsigned char v : r.part.voxels) surface += v == kSurfaceByte;
+    for (const unsigned char v : r.grid.part.voxels) surface += v == kSurfaceByte;
     EXPECT_EQ(s.faces.size(), surface);
     // The front starts at the gate's corner and reaches every cell.
     const ViewLayer& order = layer(s, "fill-order");
@@ -73,12 +73,12 @@ TEST(ViewScene, CoarsensUntilTheSurfaceFits) {
         const ViewScene s = buildViewScene(r, maxCells);
         EXPECT_GT(s.stride, 1);
         EXPECT_LE(s.faces.size(), maxCells);
-        EXPECT_DOUBLE_EQ(s.cellSize, s.stride * r.part.grid.voxelSize);
+        EXPECT_DOUBLE_EQ(s.cellSize, s.stride * r.grid.part.grid.voxelSize);
         expectSurfaceOfBox(s);
         // Every surface voxel lies in a cell.
-        for (std::size_t id = 0; id < r.part.voxels.size(); ++id) {
-            if (r.part.voxels[id] != kSurfaceByte) continue;
-            ASSERT_GE(s.cellOfVoxel(r.part.grid, id), 0);
+        for (std::size_t id = 0; id < r.grid.part.voxels.size(); ++id) {
+            if (r.grid.part.voxels[id] != kSurfaceByte) continue;
+            ASSERT_GE(s.cellOfVoxel(r.grid.part.grid, id), 0);
         }
     }
 }
@@ -87,7 +87,7 @@ TEST(ViewScene, NewFillReplacesTheFillLayers) {
     Results r = analyseBox(0.5);
     ViewScene s = buildViewScene(r);
     const std::vector<float> before = layer(s, "fill-order").values;
-    std::reverse(r.fillOrder.begin(), r.fillOrder.end());
+    std::reverse(r.fill.order.begin(), r.fill.order.end());
     updateFillLayers(s, r);
     EXPECT_NE(layer(s, "fill-order").values, before);
     const std::string description = sceneDescriptionJson(s, r);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "mesh_topology.h"
+#include "read/mesh_topology.h"
 #include "part_fixtures.h"
-#include "voxelize.h"
+#include "grid/voxelize.h"
 
 namespace velidor::host::test {
 namespace {

@@ -5,15 +5,15 @@
 #include <iostream>
 #include <new>
 
-#include "analyse.h"
-#include "failure_exit.h"
-#include "gate_suggestion.h"
-#include "gate_suggestion_report.h"
-#include "options.h"
-#include "output_files.h"
+#include "run/analyse.h"
+#include "base/failure_exit.h"
+#include "run/gate_suggestion.h"
+#include "report/gate_suggestion_report.h"
+#include "run/command_line.h"
+#include "report/output_files.h"
 #include "report_html.h"
 #include "run_viewer.h"
-#include "summary.h"
+#include "report/summary.h"
 
 namespace {
 
@@ -52,9 +52,9 @@ int suggest(const Options& options, const GateSuggestionSettings& settings) {
     const GateSuggestion suggestion = suggestGates(results, run, settings, progress);
     if (!options.jsonPath.empty())
         writeFileAtomically(options.jsonPath,
-                            [&](std::ostream& out) { writeGateSuggestionJson(out, results.source, suggestion); });
+                            [&](std::ostream& out) { writeGateSuggestionJson(out, results.read.source, suggestion); });
     std::fflush(stdout);
-    printGateSuggestion(std::cout, results.source, suggestion);
+    printGateSuggestion(std::cout, results.read.source, suggestion);
     return 0;
 }
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "estimates_report.h"
-#include "json_writer.h"
+#include "report/estimates_report.h"
+#include "base/json_writer.h"
 
 namespace velidor::viewer {
 

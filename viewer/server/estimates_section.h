@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analyse.h"
+#include "run/analyse.h"
 
 namespace velidor::viewer {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "options.h"
+#include "base/options.h"
 
 namespace velidor::viewer {
 

@@ -84,7 +84,7 @@ host::Results analyseUploadedPart(const std::string& name, const std::string& by
                                   host::Progress& progress) {
     host::Results results;
     withUploadedPart(name, bytes, [&](const std::string& path) { results = analyseFile(path, options, progress); });
-    results.source = name.empty() ? "upload" : name;
+    results.read.source = name.empty() ? "upload" : name;
     return results;
 }
 

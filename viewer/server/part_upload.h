@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "analyse.h"
+#include "run/analyse.h"
 
 namespace velidor::viewer {
 

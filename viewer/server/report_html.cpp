@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "estimates_section.h"
-#include "output_files.h"
-#include "view_scene.h"
+#include "report/output_files.h"
+#include "report/view_scene.h"
 #include "viewer_page.h"
 
 namespace velidor::viewer {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "analyse.h"
+#include "run/analyse.h"
 
 namespace velidor::viewer {
 

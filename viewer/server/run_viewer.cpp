@@ -11,8 +11,8 @@
 #include <mutex>
 #include <thread>
 
-#include "analyse.h"
-#include "failure_exit.h"
+#include "run/analyse.h"
+#include "base/failure_exit.h"
 #include "http_server.h"
 #include "open_browser.h"
 #include "session_token.h"

@@ -2,7 +2,7 @@
 #ifndef VELIDOR_VIEWER_RUN_VIEWER_H
 #define VELIDOR_VIEWER_RUN_VIEWER_H
 
-#include "options.h"
+#include "base/options.h"
 #include "viewer_options.h"
 
 namespace velidor::viewer {

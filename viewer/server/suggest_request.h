@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gate_suggestion.h"
+#include "run/gate_suggestion.h"
 
 namespace velidor::viewer {
 

@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <stdexcept>
 
-#include "options.h"
+#include "run/command_line.h"
 
 namespace velidor::viewer {
 

@@ -6,12 +6,12 @@
 
 #include "estimates_section.h"
 #include "fill_request.h"
-#include "fill_run.h"
-#include "gate_suggestion_report.h"
+#include "fill/fill_run.h"
+#include "report/gate_suggestion_report.h"
 #include "one_line.h"
 #include "part_upload.h"
 #include "suggest_request.h"
-#include "summary.h"
+#include "report/summary.h"
 
 namespace velidor::viewer {
 
@@ -23,7 +23,7 @@ ViewerSession::ViewerSession(const host::Options& options, host::Results results
     : options_(options), results_(std::move(results)), scene_(host::buildViewScene(results_)) {
     part_.file = options_.input;
     options_.input.clear();
-    options_.pullAxis = results_.pullAxis;
+    options_.pullAxis = results_.fill.pullAxis;
 }
 
 Answer ViewerSession::report() const {
@@ -137,7 +137,7 @@ Answer ViewerSession::suggestGates(const std::string& body) {
     }
     if (suggestion.cancelled) return errorAnswer(409, "superseded by a newer suggestion request or another part");
     std::ostringstream out;
-    host::writeGateSuggestionJson(out, copy.source, suggestion);
+    host::writeGateSuggestionJson(out, copy.read.source, suggestion);
     return {200, "application/json", out.str()};
 }
 

@@ -1,0 +1,19 @@
+#include "base/failure_exit.h"
+
+#include <iostream>
+#include <new>
+
+#include "read/part_mesh.h"
+
+namespace velidor::host {
+
+int reportFailure(const std::exception& failure) {
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
+        std::cerr << "velidor: out of memory; use a larger --voxel\n";
+        return kRunFailure;
+    }
+    std::cerr << "velidor: " << failure.what() << "\n";
+    return dynamic_cast<const InputError*>(&failure) != nullptr ? kInputFailure : kRunFailure;
+}
+
+}  // namespace velidor::host

@@ -1,0 +1,36 @@
+// The settings of one run, as every step reads them.
+#ifndef VELIDOR_TOOLS_VELIDOR_OPTIONS_H
+#define VELIDOR_TOOLS_VELIDOR_OPTIONS_H
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace velidor::host {
+
+struct Options {
+    std::string input;                           // part file; empty: the built-in sample housing
+    double voxelSize = 0.0;                      // mm; 0 = from the voxel budget
+    double unitScale = 1.0;                      // file unit to mm
+    std::string unit = "mm";                     // the file's unit: mm, cm, m or inch
+    std::string thicknessMethod = "ray";         // "ray" across the wall along the inward normal, or "sphere"
+    double draftDegrees = 1.0;                   // faces with less draft are reported
+    double voxelBudget = 16.0e6;                 // grid voxels for the automatic voxel size
+    double memoryMb = 8192.0;                    // refuse grids that need more
+    std::string material = "PP";
+    std::vector<std::array<double, 3>> gates;    // mm
+    int pullAxis = 2;
+    double knifeMm = 0.0;                        // knife-edge gap, mm; 0 = the default
+    double injectionTime = 1.0;                  // s
+    std::string jsonPath;
+    std::string outDir;
+    bool allAxes = false;                        // maps along x, y and z, not only the pull axis
+    bool quiet = false;
+    int threads = 0;                             // 0 = hardware threads, at most 8
+    double cavityPressureMPa = 40.0;             // mean cavity pressure for the clamp force
+    double ribFraction = 0.6;                    // largest sound rib thickness, share of its wall
+};
+
+}  // namespace velidor::host
+
+#endif

@@ -1,0 +1,41 @@
+#include "base/progress.h"
+
+#include <cstdio>
+
+namespace velidor::host {
+
+void Progress::begin(const std::string& step) {
+    end();
+    step_ = step;
+    running_ = true;
+    lastPercent_ = -1;
+    start_ = std::chrono::steady_clock::now();
+    if (!quiet_) std::fprintf(stderr, "velidor: %s ...\n", step.c_str());
+}
+
+void Progress::percent(int value) {
+    // Steps of ten percent keep the log short on big parts.
+    if (quiet_ || !running_ || value / 10 == lastPercent_ / 10) return;
+    lastPercent_ = value;
+    std::fprintf(stderr, "velidor: %s %3d %%\n", step_.c_str(), value);
+}
+
+void Progress::end() {
+    if (!running_) return;
+    running_ = false;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    steps_.emplace_back(step_, seconds);
+    if (!quiet_) std::fprintf(stderr, "velidor: %s done in %.2f s\n", step_.c_str(), seconds);
+}
+
+void Progress::record(const std::string& step, double seconds) {
+    steps_.emplace_back(step, seconds);
+    if (!quiet_) std::fprintf(stderr, "velidor: %s done in %.2f s\n", step.c_str(), seconds);
+}
+
+void Progress::warn(const std::string& text) {
+    warnings_.push_back(text);
+    if (!silent_) std::fprintf(stderr, "velidor: warning: %s\n", text.c_str());
+}
+
+}  // namespace velidor::host

@@ -1,0 +1,166 @@
+#include "estimates/compute_estimates.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
+
+#include "fill/materials.h"
+
+namespace velidor::host {
+
+namespace {
+
+// Thickness at a rib's root over the wall it stands on: the largest ball
+// between the wall's far face and the rib's two root corners has the diameter
+// w + r^2 / (4 w) for a rib of thickness r on a wall of thickness w.
+double ribRootRatio(double ribFraction) { return 1.0 + ribFraction * ribFraction / 4.0; }
+
+// A region at least this much thicker than the nominal wall is a thick section.
+constexpr double kThickSectionRatio = 1.5;
+
+// Regions of fewer voxels are noise of the voxel grid.
+constexpr int kMinSinkVoxels = 8;
+
+// Groups the marked voxels into 26-connected sets; calls visit(set) for each.
+template <typename Visit>
+void forEachRegion(const GridPlan& g, std::vector<std::uint8_t>& mark, Visit visit) {
+    std::vector<std::size_t> stack, region;
+    for (std::size_t seed = 0; seed < mark.size(); ++seed) {
+        if (mark[seed] != 1) continue;
+        region.clear();
+        mark[seed] = 2;
+        stack.push_back(seed);
+        while (!stack.empty()) {
+            const std::size_t id = stack.back();
+            stack.pop_back();
+            region.push_back(id);
+            const std::array<std::size_t, 3> c = g.coordinates(id);
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const long x = static_cast<long>(c[0]) + dx, y = static_cast<long>(c[1]) + dy,
+                                   z = static_cast<long>(c[2]) + dz;
+                        if (x < 0 || y < 0 || z < 0 || x >= g.gridX || y >= g.gridY || z >= g.gridZ) continue;
+                        const std::size_t n = g.id(x, y, z);
+                        if (mark[n] != 1) continue;
+                        mark[n] = 2;
+                        stack.push_back(n);
+                    }
+        }
+        visit(region);
+    }
+}
+
+}  // namespace
+
+std::vector<AirTrap> findAirTraps(const Results& r) {
+    std::vector<AirTrap> traps;
+    if (r.fill.order.empty()) return traps;
+    const GridPlan& g = r.grid.part.grid;
+    const std::vector<unsigned char>& voxels = r.grid.part.voxels;
+    constexpr float kUnreached = -1.0f;
+    std::vector<float> cost(g.voxelCount(), kUnreached);
+    for (std::size_t k = 0; k < r.fill.order.size() && k < r.fill.cost.size(); ++k)
+        if (r.fill.order[k] < cost.size() && voxels[r.fill.order[k]] == kSurfaceByte) cost[r.fill.order[k]] = r.fill.cost[k];
+    float highest = 0.0f;
+    for (const float c : r.fill.cost) highest = std::max(highest, c);
+
+    std::vector<std::uint8_t> mark(cost.size(), 0);
+    constexpr int kReach = 2;
+    for (std::size_t id = 0; id < cost.size(); ++id) {
+        const float own = cost[id];
+        if (own == kUnreached) continue;
+        const std::array<std::size_t, 3> c = g.coordinates(id);
+        bool latest = true, alone = true;
+        for (int dz = -kReach; dz <= kReach && latest; ++dz)
+            for (int dy = -kReach; dy <= kReach && latest; ++dy)
+                for (int dx = -kReach; dx <= kReach; ++dx) {
+                    const long x = static_cast<long>(c[0]) + dx, y = static_cast<long>(c[1]) + dy,
+                               z = static_cast<long>(c[2]) + dz;
+                    if ((dx | dy | dz) == 0 || x < 0 || y < 0 || z < 0 || x >= g.gridX || y >= g.gridY || z >= g.gridZ)
+                        continue;
+                    const float other = cost[g.id(x, y, z)];
+                    if (other == kUnreached) continue;
+                    alone = false;
+                    if (other > own) {
+                        latest = false;
+                        break;
+                    }
+                }
+        if (latest && !alone) mark[id] = 1;
+    }
+    forEachRegion(g, mark, [&](const std::vector<std::size_t>& region) {
+        std::size_t best = region.front();
+        for (const std::size_t id : region)
+            if (cost[id] > cost[best]) best = id;
+        AirTrap trap;
+        trap.position = g.centre(best);
+        trap.fillCost = cost[best];
+        trap.fillShare = highest > 0.0f ? cost[best] / highest : 0.0;
+        traps.push_back(trap);
+    });
+    std::stable_sort(traps.begin(), traps.end(), [](const AirTrap& a, const AirTrap& b) { return a.fillCost > b.fillCost; });
+    if (traps.size() > kListedEstimates) traps.resize(kListedEstimates);
+    return traps;
+}
+
+std::vector<SinkRisk> findSinkRisks(const Results& r, double ribFraction) {
+    std::vector<SinkRisk> risks;
+    const GridPlan& g = r.grid.part.grid;
+    const double wall = r.thickness.nominal;
+    if (!(wall > 0.0) || r.thickness.values.size() != g.voxelCount()) return risks;
+    const double limit = wall * ribRootRatio(ribFraction);
+    std::vector<std::uint8_t> mark(g.voxelCount(), 0);
+    for (std::size_t id = 0; id < mark.size(); ++id)
+        mark[id] = r.grid.part.voxels[id] != kOutsideByte && r.thickness.values[id] > limit;
+    forEachRegion(g, mark, [&](const std::vector<std::size_t>& region) {
+        if (static_cast<int>(region.size()) < kMinSinkVoxels) return;
+        SinkRisk risk;
+        risk.voxels = static_cast<int>(region.size());
+        risk.wallMm = wall;
+        std::size_t best = region.front();
+        for (const std::size_t id : region) {
+            if (r.thickness.values[id] > r.thickness.values[best]) best = id;
+            const std::array<double, 3> p = g.centre(id);
+            grow(risk.extent, p.data(), 0.5 * g.voxelSize);
+        }
+        risk.maxThicknessMm = r.thickness.values[best];
+        risk.position = g.centre(best);
+        risk.kind = risk.maxThicknessMm >= kThickSectionRatio * wall ? "thick section" : "rib root";
+        risks.push_back(risk);
+    });
+    std::stable_sort(risks.begin(), risks.end(), [](const SinkRisk& a, const SinkRisk& b) { return a.voxels > b.voxels; });
+    if (risks.size() > kListedEstimates) risks.resize(kListedEstimates);
+    return risks;
+}
+
+Estimates computeEstimates(const Results& r, const std::string& material, const EstimateSettings& settings) {
+    const Resin* resin = findResin(material);
+    if (resin == nullptr) throw InputError(unknownMaterialMessage(material));
+    Estimates e;
+    e.computed = true;
+    e.settings = settings;
+
+    e.volumeFromMesh = r.read.topology.closed() && r.read.topology.signedVolume > 0.0;
+    e.volumeCm3 = (e.volumeFromMesh ? r.read.topology.signedVolume : r.grid.voxelVolume) / 1000.0;
+    e.solidDensityKgM3 = resin->solidDensity;
+    e.weightG = e.volumeCm3 * resin->solidDensity / 1000.0;
+
+    e.pullAxis = r.fill.pullAxis;
+    e.projectedAreaMm2 = r.grid.projectedArea[static_cast<std::size_t>(std::clamp(r.fill.pullAxis, 0, 2))];
+    e.clampForceKN = e.projectedAreaMm2 * settings.cavityPressureMPa / 1000.0;  // mm^2 * N/mm^2 = N
+
+    e.wallMm = r.thickness.values.empty() ? 0.0 : r.thickness.values[r.thickness.thickestId];
+    e.diffusivityMm2PerS = diffusivityMm2PerS(*resin);
+    e.meltC = resin->meltC;
+    e.mouldC = resin->mouldC;
+    e.ejectC = resin->ejectC;
+    e.coolingSeconds = plateCoolingSeconds(e.wallMm, e.diffusivityMm2PerS, e.meltC, e.mouldC, e.ejectC);
+
+    e.airTraps = findAirTraps(r);
+    e.sinkRisks = findSinkRisks(r, settings.ribFraction);
+    return e;
+}
+
+}  // namespace velidor::host

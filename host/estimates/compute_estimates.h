@@ -1,0 +1,27 @@
+// Fills the estimates of an analysed part.
+#ifndef VELIDOR_HOST_COMPUTE_ESTIMATES_H
+#define VELIDOR_HOST_COMPUTE_ESTIMATES_H
+
+#include "run/analyse.h"
+#include "estimates/estimates.h"
+
+namespace velidor::host {
+
+// Inputs: results of a whole run (part, thickness, fill), the material name
+// of its fill and the settings. Output: the estimates; air traps need the fill
+// and are empty without one. Throws InputError for an unknown material.
+Estimates computeEstimates(const Results& results, const std::string& material, const EstimateSettings& settings);
+
+// Inputs: results with a fill. Output: the surface voxels whose fill cost is
+// the highest among the reached surface voxels within two voxels of them,
+// grouped into touching sets, one trap per set at its latest voxel; latest first.
+std::vector<AirTrap> findAirTraps(const Results& results);
+
+// Inputs: results with thickness, the rib fraction. Output: the connected
+// regions whose wall thickness exceeds what a wall of the nominal thickness
+// with a rib of ribFraction of it reaches at the rib's root; largest first.
+std::vector<SinkRisk> findSinkRisks(const Results& results, double ribFraction);
+
+}  // namespace velidor::host
+
+#endif

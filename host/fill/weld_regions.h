@@ -1,0 +1,37 @@
+// Weld-line voxels grouped into connected regions, and the weld and meld
+// lines among them that a designer can act on.
+#ifndef VELIDOR_HOST_WELD_REGIONS_H
+#define VELIDOR_HOST_WELD_REGIONS_H
+
+#include "run/analyse.h"
+
+namespace velidor::host {
+
+// Fronts meeting at less than this angle flow alongside each other: no line.
+constexpr double kMinMeetingAngleDegrees = 75.0;
+// Fronts meeting at this angle or more meet head on: a weld line; below it a meld line.
+constexpr double kWeldAngleDegrees = 135.0;
+// A reported line spans at least this many voxel edges and holds this many surface voxels.
+constexpr int kMinLineSpanVoxels = 4;
+constexpr int kMinLineVoxels = 6;
+
+// Input/Output: results with weldIds and weldScores; weldRegions becomes the
+// 26-connected regions of those voxels, largest first.
+void findWeldRegions(Results& r);
+
+// Input: a voxel id of the part and the fill cost per grid voxel (unreached:
+// infinity). Output: the angle in degrees (0 to 180) at which the fronts
+// arriving at the voxel meet, from the spread of the fill-cost gradients of
+// the earlier voxels within two voxels of it: 2 acos |mean unit gradient|.
+double meetingAngle(const VoxelPart& part, const std::vector<float>& cost, std::size_t id);
+
+// Input/Output: results with weldIds, fillOrder and fillCost; weldLines
+// becomes the 26-connected groups of weld voxels where fronts meet at
+// kMinMeetingAngleDegrees or more, as far as they touch the part's surface
+// layer (the solver marks no voxel of that layer itself): each at least
+// kMinLineSpanVoxels long and kMinLineVoxels large there, longest first.
+void findWeldLines(Results& r);
+
+}  // namespace velidor::host
+
+#endif

@@ -1,0 +1,24 @@
+// The grid room: the part voxelized, its grid plan, extents and separate bodies.
+#ifndef VELIDOR_HOST_GRID_GRID_H
+#define VELIDOR_HOST_GRID_GRID_H
+
+#include <array>
+
+#include "grid/bodies.h"
+#include "grid/extent.h"
+#include "grid/grid_plan.h"
+#include "grid/voxel_list.h"
+#include "grid/voxelize.h"
+
+namespace velidor::host {
+
+// What voxelizing hands on.
+struct Grid {
+    VoxelPart part;
+    double voxelVolume = 0.0;               // mm^3 of the part voxels
+    std::array<double, 3> projectedArea{};  // mm^2 along x, y, z
+};
+
+}  // namespace velidor::host
+
+#endif

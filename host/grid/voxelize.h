@@ -1,0 +1,64 @@
+// From a part mesh to the dense voxel grid the library reads.
+#ifndef VELIDOR_TOOLS_VELIDOR_VOXELIZE_H
+#define VELIDOR_TOOLS_VELIDOR_VOXELIZE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "grid/grid_plan.h"
+#include "read/part_mesh.h"
+#include "base/progress.h"
+
+namespace velidor::host {
+
+// Voxel bytes handed to the library.
+constexpr unsigned char kOutsideByte = 0;
+constexpr unsigned char kSurfaceByte = 240;   // part voxel with a face neighbour outside
+constexpr unsigned char kInteriorByte = 255;
+
+// Empty voxels kept on every side of the part.
+constexpr int kGridMargin = 2;
+
+// Working memory of a whole run per grid voxel, as measured on the sample
+// housing (about 90 bytes with a 2.3-million-triangle mesh): voxel byte,
+// depth, thickness, the distance field, the library's copy and per-voxel fill
+// arrays, the weld index, the VTK arrays and the closest triangle per voxel.
+constexpr double kBytesPerGridVoxel = 88.0;
+
+// Inputs:
+//   lo, hi        the part's bounding box, mm
+//   voxelSize     requested edge length, mm; 0 picks the smallest size whose grid stays within voxelBudget
+//   voxelBudget   grid voxels allowed for the automatic size
+//   memoryBudget  bytes the run may use
+// Output: the grid, with kGridMargin empty voxels on every side of the box.
+// Throws InputError (naming `path`) when the grid would exceed memoryBudget or
+// the 32-bit voxel ids, before anything is allocated.
+GridPlan planGrid(const std::string& path, const double lo[3], const double hi[3], double voxelSize,
+                  double voxelBudget, double memoryBudget);
+
+struct VoxelPart {
+    GridPlan grid;
+    std::vector<unsigned char> voxels;  // kOutsideByte / kSurfaceByte / kInteriorByte, id = x + gridX * (y + gridY * z)
+    std::vector<float> depth;           // distance from a part voxel's centre to the surface, mm; 0 outside
+    std::vector<std::int32_t> nearestTriangle;  // per voxel, the closest triangle of part voxels within 1.5 voxels of
+                                                // the surface, -1 elsewhere; empty when inside came from ray votes
+    int partVoxelCount = 0;
+    double partVolume = 0.0;            // mm^3, from the signed distance at every voxel centre (ray votes: the voxel count)
+    bool votedInside = false;           // inside decided by ray votes (open mesh), not by the distance field
+};
+
+// Inputs: mesh (any winding), grid, closed (the mesh has no open edge).
+// Output: the voxelized part. A closed mesh goes through the signed distance
+// field; an open one is decided voxel by voxel by the majority of three axis
+// ray parities, which tolerates holes, and its depth comes from a distance
+// transform of that mask.
+VoxelPart voxelize(const PartMesh& mesh, const GridPlan& grid, bool closed, Progress& progress);
+
+// Input/Output: voxels with part voxels non-zero; part voxels become kSurfaceByte
+// or kInteriorByte, voxels on the grid border are cleared.
+void classifySurface(std::vector<unsigned char>& voxels, int gridX, int gridY, int gridZ);
+
+}  // namespace velidor::host
+
+#endif

@@ -1,0 +1,96 @@
+#include "report/estimates_report.h"
+
+#include <cstdio>
+#include <string>
+
+namespace velidor::host {
+
+namespace {
+
+std::string text(const char* pattern, double a = 0, double b = 0, double c = 0, double d = 0) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b, c, d);
+    return buffer;
+}
+
+}  // namespace
+
+void printEstimates(std::ostream& out, const Results& r) {
+    const Estimates& e = r.estimates;
+    if (!e.computed) return;
+    out << "Estimates:\n";
+    out << text("  shot %.3f cm^3", e.volumeCm3) << (e.volumeFromMesh ? " (mesh volume)" : " (voxel volume)")
+        << text(", %.2f g at %.0f kg/m^3\n", e.weightG, e.solidDensityKgM3);
+    out << text("  clamp force %.1f kN: projected area %.1f mm^2 along ", e.clampForceKN, e.projectedAreaMm2)
+        << "xyz"[e.pullAxis] << text(" at %.0f MPa cavity pressure\n", e.settings.cavityPressureMPa);
+    out << text("  cooling %.2f s for the thickest wall of %.3f mm (diffusivity %.4f mm^2/s,", e.coolingSeconds,
+                e.wallMm, e.diffusivityMm2PerS)
+        << text(" melt %.0f C, mould %.0f C, ejection %.0f C)\n", e.meltC, e.mouldC, e.ejectC);
+    out << text("  air traps (where the front closes last; vent there): %.0f\n", static_cast<double>(e.airTraps.size()));
+    for (const AirTrap& t : e.airTraps)
+        out << text("    at (%.2f, %.2f, %.2f) mm, ", t.position[0], t.position[1], t.position[2])
+            << text("filled at %.0f %% of the highest fill cost\n", 100.0 * t.fillShare);
+    out << text("  sink-mark risks (walls above %.0f %% of the nominal): %.0f\n",
+                100.0 * (1.0 + e.settings.ribFraction * e.settings.ribFraction / 4.0),
+                static_cast<double>(e.sinkRisks.size()));
+    for (const SinkRisk& s : e.sinkRisks)
+        out << "    " << s.kind << text(", %.0f voxels, up to %.3f mm on a %.3f mm wall, ", s.voxels, s.maxThicknessMm, s.wallMm)
+            << text("at (%.2f, %.2f, %.2f) mm\n", s.position[0], s.position[1], s.position[2]);
+}
+
+void writeEstimatesJson(JsonWriter& json, const Results& r) {
+    const Estimates& e = r.estimates;
+    json.beginObject("estimates");
+    json.value("computed", e.computed);
+    json.beginObject("shot");
+    json.value("volumeCm3", e.volumeCm3);
+    json.value("volumeFrom", e.volumeFromMesh ? "mesh" : "voxels");
+    json.value("solidDensityKgM3", e.solidDensityKgM3);
+    json.value("weightG", e.weightG);
+    json.endObject();
+    json.beginObject("clamp");
+    json.value("pullAxis", std::string(1, "xyz"[e.pullAxis]));
+    json.value("projectedAreaMm2", e.projectedAreaMm2);
+    json.value("cavityPressureMPa", e.settings.cavityPressureMPa);
+    json.value("forceKN", e.clampForceKN);
+    json.endObject();
+    json.beginObject("cooling");
+    json.value("seconds", e.coolingSeconds);
+    json.value("wallMm", e.wallMm);
+    json.value("diffusivityMm2PerS", e.diffusivityMm2PerS);
+    json.value("meltC", e.meltC);
+    json.value("mouldC", e.mouldC);
+    json.value("ejectC", e.ejectC);
+    json.endObject();
+    json.beginArray("airTraps");
+    for (const AirTrap& t : e.airTraps) {
+        json.beginObject();
+        json.point("position", t.position.data());
+        json.value("fillCost", t.fillCost);
+        json.value("fillShare", t.fillShare);
+        json.endObject();
+    }
+    json.endArray();
+    json.beginObject("sinkRisk");
+    json.value("ribFraction", e.settings.ribFraction);
+    json.value("limitMm", r.thickness.nominal * (1.0 + e.settings.ribFraction * e.settings.ribFraction / 4.0));
+    json.beginArray("regions");
+    for (const SinkRisk& s : e.sinkRisks) {
+        json.beginObject();
+        json.value("kind", s.kind);
+        json.value("voxels", s.voxels);
+        json.value("maxThicknessMm", s.maxThicknessMm);
+        json.value("wallMm", s.wallMm);
+        json.point("position", s.position.data());
+        json.beginObject("extent");
+        json.point("min", s.extent.lo);
+        json.point("max", s.extent.hi);
+        json.endObject();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    json.endObject();
+}
+
+}  // namespace velidor::host

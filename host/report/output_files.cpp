@@ -1,0 +1,125 @@
+#include "report/output_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+#include "report/png_maps.h"
+#include "report/staging_folder.h"
+#include "report/vtk_files.h"
+
+namespace velidor::host {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string parentOf(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// The folder must take new files: one private folder is made there and removed.
+void probeWritable(const std::string& folder, const std::string& place) { StagingFolder probe(folder, place); }
+
+}  // namespace
+
+void checkOutputPlaces(const Options& options) {
+    std::error_code error;
+    if (!options.outDir.empty()) {
+        const std::string& dir = options.outDir;
+        if (fs::exists(dir, error)) {
+            if (!fs::is_directory(dir, error))
+                throw InputError(dir + ": cannot create the output folder (a file of that name exists)");
+            probeWritable(dir, dir);
+        } else {
+            // The nearest existing folder above it must take the new folders.
+            fs::path above = fs::absolute(dir, error).parent_path();
+            while (!above.empty() && !fs::exists(above, error) && above != above.parent_path())
+                above = above.parent_path();
+            if (!fs::is_directory(above, error))
+                throw InputError(dir + ": cannot create the output folder (" + above.string() + " is not a folder)");
+            probeWritable(above.string(), dir);
+        }
+    }
+    if (options.jsonPath.empty()) return;
+    // A report inside the output folder goes where the folder's check allowed.
+    const auto normal = [&](const std::string& p) {
+        return (fs::absolute(p, error) / "x").lexically_normal().parent_path();  // no trailing separator
+    };
+    const bool insideOut = !options.outDir.empty() && !fs::exists(options.outDir, error) &&
+                           normal(parentOf(options.jsonPath)) == normal(options.outDir);
+    if (insideOut) {
+        if (fs::is_directory(options.jsonPath, error))
+            throw InputError(options.jsonPath + ": cannot write the report there: it is a folder");
+        return;
+    }
+    checkWritable(options.jsonPath);
+}
+
+void checkWritable(const std::string& path) {
+    std::error_code error;
+    if (fs::is_directory(path, error)) throw InputError(path + ": cannot write the report there: it is a folder");
+    if (!fs::is_directory(parentOf(path), error))
+        throw InputError(path + ": cannot write there (no folder " + parentOf(path) + ")");
+    probeWritable(parentOf(path), path);
+}
+
+void prepareOutputDirectory(const std::string& dir) {
+    std::error_code error;
+    fs::create_directories(dir, error);
+    if (error || !fs::is_directory(dir))
+        throw InputError(dir + ": cannot create the output folder (" +
+                         (error ? error.message() : std::string("a file of that name exists")) + ")");
+}
+
+void writeFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    const StagingFolder staging(parentOf(path), path);
+    const std::string name = fs::path(path).filename().string();
+    {
+        std::ofstream out(staging.file(name), std::ios::binary);
+        if (!out) throw InputError(path + ": cannot write there");
+        write(out);
+        out.flush();
+        if (!out) throw InputError(path + ": writing failed (disk full?)");
+    }
+    staging.moveInto(name, path);
+}
+
+std::vector<std::string> writeOutputFiles(const Options& options, const Results& results) {
+    prepareOutputDirectory(options.outDir);
+    const fs::path dir(options.outDir);
+    const StagingFolder staging(options.outDir, options.outDir);
+    // Every file is complete in the private folder before the first is moved.
+    std::vector<std::string> names;
+    auto stage = [&](const std::string& name, const std::function<void(const std::string&)>& write) {
+        names.push_back(name);
+        write(staging.file(name));
+    };
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!options.allAxes && axis != options.pullAxis) continue;
+        for (auto& map : renderMaps(results, axis))
+            stage(map.first, [&](const std::string& path) { writePng(path, map.second); });
+    }
+    auto streamTo = [&](void (*write)(std::ostream&, const Results&)) {
+        return [&, write](const std::string& path) {
+            std::ofstream out(path, std::ios::binary);
+            if (!out) throw InputError(path + ": cannot write there");
+            write(out, results);
+            out.flush();
+            if (!out) throw InputError(path + ": writing failed (disk full?)");
+        };
+    };
+    stage("part.vti", streamTo(writeImageData));
+    stage("part.vtp", streamTo(writePolyData));
+    std::vector<std::string> written;
+    for (const std::string& name : names) {
+        const std::string final = (dir / name).string();
+        staging.moveInto(name, final);
+        written.push_back(final);
+    }
+    return written;
+}
+
+}  // namespace velidor::host

@@ -1,0 +1,43 @@
+// The files a run writes: JSON report, PNG maps and VTK files.
+#ifndef VELIDOR_TOOLS_VELIDOR_OUTPUT_FILES_H
+#define VELIDOR_TOOLS_VELIDOR_OUTPUT_FILES_H
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "run/analyse.h"
+#include "base/options.h"
+
+namespace velidor::host {
+
+// Input: options (outDir, jsonPath). Checks, before a run and without
+// creating anything lasting, that the output folder is a folder or can be
+// created below a writable one, and that the JSON report's place is not a
+// folder and lies in a writable one. Throws InputError "<place>: <reason>".
+void checkOutputPlaces(const Options& options);
+
+// Input: path of a file to write later. Throws InputError "<path>: <reason>"
+// when it is a folder or its folder does not take new files.
+void checkWritable(const std::string& path);
+
+// Input: dir. Creates it if needed. Throws InputError "<dir>: <reason>" when
+// it cannot be created.
+void prepareOutputDirectory(const std::string& dir);
+
+// Inputs: path, write (fills the stream). Writes into a private folder beside
+// path and renames the file into place, so a failure leaves no half-written
+// file and a link at path is replaced, not followed. Throws InputError naming
+// path.
+void writeFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write);
+
+// Inputs: options (outDir, pullAxis, allAxes), results. Creates options.outDir
+// if needed, writes every map and VTK file into a private folder in it and
+// renames them into place only when all are complete; returns their paths.
+// On a failure leaves no file behind and throws InputError.
+std::vector<std::string> writeOutputFiles(const Options& options, const Results& results);
+
+}  // namespace velidor::host
+
+#endif

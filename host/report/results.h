@@ -1,0 +1,36 @@
+// Every analysis's record of one run, as the reports show them.
+#ifndef VELIDOR_HOST_REPORT_RESULTS_H
+#define VELIDOR_HOST_REPORT_RESULTS_H
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "estimates/estimates.h"
+#include "fill/fill_result.h"
+#include "grid/grid.h"
+#include "inspect/inspection_results.h"
+#include "read/part_read.h"
+#include "thickness/thickness_result.h"
+
+namespace velidor::host {
+
+struct Results {
+    PartRead read;
+    Grid grid;
+    ThicknessResult thickness;
+    DraftResult draft;
+    UndercutResult undercuts;
+    KnifeEdgeResult knives;
+    FillResult fill;
+    WeldLines weld;
+    Estimates estimates;  // shot, clamp force, cooling, air traps and sink risks; follow every fill run
+
+    std::vector<std::pair<std::string, double>> steps;  // seconds per step
+    std::vector<std::string> warnings;
+    std::vector<std::string> writtenFiles;
+};
+
+}  // namespace velidor::host
+
+#endif

@@ -1,0 +1,384 @@
+#include "report/view_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "base/json_writer.h"
+#include "grid/voxelize.h"
+
+namespace velidor::host {
+
+namespace {
+
+constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+// thickness, classes, draft and undercuts per axis, knife edges, fill order, fill cost, weld lines
+constexpr std::size_t kLayerCount = 2 + 3 + 3 + 1 + 3;
+
+struct CoarseGrid {
+    int stride, nx, ny, nz;
+    std::size_t index(int x, int y, int z) const {
+        return static_cast<std::size_t>(x) + static_cast<std::size_t>(nx) * (static_cast<std::size_t>(y) +
+                                                                             static_cast<std::size_t>(ny) * z);
+    }
+};
+
+CoarseGrid coarse(const GridPlan& g, int stride) {
+    return {stride, (g.gridX + stride - 1) / stride, (g.gridY + stride - 1) / stride, (g.gridZ + stride - 1) / stride};
+}
+
+std::vector<std::uint8_t> occupancy(const VoxelPart& part, const CoarseGrid& c) {
+    const GridPlan& g = part.grid;
+    std::vector<std::uint8_t> occupied(static_cast<std::size_t>(c.nx) * c.ny * c.nz, 0);
+    for (int z = 0; z < g.gridZ; ++z)
+        for (int y = 0; y < g.gridY; ++y) {
+            const std::size_t row = g.id(0, y, z);
+            for (int x = 0; x < g.gridX; ++x)
+                if (part.voxels[row + x] != kOutsideByte) occupied[c.index(x / c.stride, y / c.stride, z / c.stride)] = 1;
+        }
+    return occupied;
+}
+
+std::uint8_t exposedFaces(const std::vector<std::uint8_t>& occupied, const CoarseGrid& c, int x, int y, int z) {
+    auto at = [&](int i, int j, int k) {
+        return i >= 0 && j >= 0 && k >= 0 && i < c.nx && j < c.ny && k < c.nz && occupied[c.index(i, j, k)] != 0;
+    };
+    std::uint8_t mask = 0;
+    if (!at(x - 1, y, z)) mask |= 1;
+    if (!at(x + 1, y, z)) mask |= 2;
+    if (!at(x, y - 1, z)) mask |= 4;
+    if (!at(x, y + 1, z)) mask |= 8;
+    if (!at(x, y, z - 1)) mask |= 16;
+    if (!at(x, y, z + 1)) mask |= 32;
+    return mask;
+}
+
+std::size_t surfaceCellCount(const std::vector<std::uint8_t>& occupied, const CoarseGrid& c) {
+    std::size_t count = 0;
+    for (int z = 0; z < c.nz; ++z)
+        for (int y = 0; y < c.ny; ++y)
+            for (int x = 0; x < c.nx; ++x)
+                if (occupied[c.index(x, y, z)] && exposedFaces(occupied, c, x, y, z)) ++count;
+    return count;
+}
+
+ViewLayer& addLayer(ViewScene& s, const std::string& name, const std::string& title, const std::string& unit) {
+    if (s.layers.size() == s.layers.capacity()) throw std::logic_error("view scene: more layers than reserved");
+    s.layers.push_back({});
+    ViewLayer& layer = s.layers.back();
+    layer.name = name;
+    layer.title = title;
+    layer.unit = unit;
+    layer.values.assign(s.cells.size() / 3, kNone);
+    return layer;
+}
+
+ViewLayer* findLayer(ViewScene& s, const std::string& name) {
+    for (ViewLayer& layer : s.layers)
+        if (layer.name == name) return &layer;
+    return nullptr;
+}
+
+// Colour range from the 2nd to the 98th percentile, so that a few extreme
+// cells do not wash out the scale.
+void setRange(ViewLayer& layer) {
+    std::vector<float> finite;
+    for (const float v : layer.values)
+        if (std::isfinite(v)) finite.push_back(v);
+    if (finite.empty()) {
+        layer.lo = 0.0;
+        layer.hi = 1.0;
+        return;
+    }
+    const std::size_t a = finite.size() * 2 / 100, b = (finite.size() * 98) / 100;
+    std::nth_element(finite.begin(), finite.begin() + a, finite.end());
+    layer.lo = finite[a];
+    std::nth_element(finite.begin(), finite.begin() + std::min(b, finite.size() - 1), finite.end());
+    layer.hi = finite[std::min(b, finite.size() - 1)];
+    if (!(layer.hi > layer.lo)) layer.hi = layer.lo + 1.0;
+}
+
+// Findings inside the wall show on the surface cell nearest to them, so that
+// a weld line or an undercut deep in a wall still has a trace to see.
+std::int32_t nearestCell(const ViewScene& s, const GridPlan& g, std::size_t id) {
+    const std::int32_t own = s.cellOfVoxel(g, id);
+    if (own >= 0 || id >= g.voxelCount()) return own;
+    const std::array<std::size_t, 3> at = g.coordinates(id);
+    const int cx = static_cast<int>(at[0]) / s.stride, cy = static_cast<int>(at[1]) / s.stride,
+              cz = static_cast<int>(at[2]) / s.stride;
+    constexpr int kReach = 3;
+    for (int r = 1; r <= kReach; ++r) {
+        std::int32_t best = -1;
+        int bestDistance = 0;
+        for (int dz = -r; dz <= r; ++dz)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int x = cx + dx, y = cy + dy, z = cz + dz;
+                    if (x < 0 || y < 0 || z < 0 || x >= s.cellsX || y >= s.cellsY || z >= s.cellsZ) continue;
+                    const std::int32_t c = s.cellOf[static_cast<std::size_t>(x) +
+                                                    static_cast<std::size_t>(s.cellsX) *
+                                                        (static_cast<std::size_t>(y) + static_cast<std::size_t>(s.cellsY) * z)];
+                    const int d = dx * dx + dy * dy + dz * dz;
+                    if (c >= 0 && (best < 0 || d < bestDistance)) {
+                        best = c;
+                        bestDistance = d;
+                    }
+                }
+        if (best >= 0) return best;
+    }
+    return -1;
+}
+
+// Marks (value 1, or the most severe value) the cells of a voxel list.
+void markVoxels(ViewLayer& layer, const ViewScene& s, const GridPlan& g, const std::vector<unsigned int>& ids,
+                float value) {
+    for (const unsigned int id : ids) {
+        const std::int32_t c = nearestCell(s, g, id);
+        if (c >= 0 && !(layer.values[c] >= value)) layer.values[c] = value;
+    }
+}
+
+// The surface cell nearest to a point on the part's surface, within one cell.
+std::int32_t cellNear(const ViewScene& s, const double p[3]) {
+    int at[3];
+    for (int k = 0; k < 3; ++k) at[k] = static_cast<int>(std::floor((p[k] - s.origin[k]) / s.cellSize));
+    for (int r = 0; r <= 1; ++r)
+        for (int dz = -r; dz <= r; ++dz)
+            for (int dy = -r; dy <= r; ++dy)
+                for (int dx = -r; dx <= r; ++dx) {
+                    const int x = at[0] + dx, y = at[1] + dy, z = at[2] + dz;
+                    if (x < 0 || y < 0 || z < 0 || x >= s.cellsX || y >= s.cellsY || z >= s.cellsZ) continue;
+                    const std::int32_t c = s.cellOf[static_cast<std::size_t>(x) +
+                                                    static_cast<std::size_t>(s.cellsX) *
+                                                        (static_cast<std::size_t>(y) + static_cast<std::size_t>(s.cellsY) * z)];
+                    if (c >= 0) return c;
+                }
+    return -1;
+}
+
+// Low-draft faces are sampled about once per cell over their area, so that
+// both large and tiny triangles mark the cells they cross.
+void addDraftLayer(ViewScene& s, const Results& r, int axis) {
+    ViewLayer& layer = addLayer(s, std::string("draft-") + "xyz"[axis],
+                                std::string("Draft for pull ") + "xyz"[axis], "deg");
+    layer.categorical = true;
+    layer.categories = {"enough draft", "too little draft"};
+    const std::vector<unsigned int>& triangles = r.draft.triangles[axis];
+    const std::vector<int>& t = r.read.mesh.triangles;
+    const std::vector<double>& v = r.read.mesh.coords;
+    for (std::size_t k = 0; k < triangles.size(); ++k) {
+        const std::size_t tri = triangles[k];
+        if (3 * tri + 2 >= t.size()) continue;
+        const double* a = &v[3 * static_cast<std::size_t>(t[3 * tri])];
+        const double* b = &v[3 * static_cast<std::size_t>(t[3 * tri + 1])];
+        const double* c = &v[3 * static_cast<std::size_t>(t[3 * tri + 2])];
+        double longest = 0.0;
+        for (int e = 0; e < 3; ++e) {
+            const double* p = e == 0 ? a : e == 1 ? b : a;
+            const double* q = e == 0 ? b : e == 1 ? c : c;
+            longest = std::max(longest, std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
+                                                  (p[2] - q[2]) * (p[2] - q[2])));
+        }
+        const int n = std::clamp(static_cast<int>(std::ceil(longest / s.cellSize)), 1, 64);
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; i + j <= n; ++j) {
+                const double u = static_cast<double>(i) / n, w = static_cast<double>(j) / n, o = 1.0 - u - w;
+                const double p[3] = {o * a[0] + u * b[0] + w * c[0], o * a[1] + u * b[1] + w * c[1],
+                                     o * a[2] + u * b[2] + w * c[2]};
+                const std::int32_t cell = cellNear(s, p);
+                if (cell >= 0) layer.values[cell] = 1.0f;
+            }
+    }
+}
+
+}  // namespace
+
+std::int32_t ViewScene::cellOfVoxel(const GridPlan& grid, std::size_t id) const {
+    if (id >= grid.voxelCount()) return -1;
+    const std::array<std::size_t, 3> at = grid.coordinates(id);
+    const std::size_t st = static_cast<std::size_t>(stride);
+    return cellOf[at[0] / st + static_cast<std::size_t>(cellsX) *
+                                   (at[1] / st + static_cast<std::size_t>(cellsY) * (at[2] / st))];
+}
+
+ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
+    const VoxelPart& part = r.grid.part;
+    const GridPlan& g = part.grid;
+    ViewScene s;
+    std::size_t surfaceVoxels = 0;
+    for (const unsigned char v : part.voxels) surfaceVoxels += v == kSurfaceByte;
+    int stride = std::max(1, static_cast<int>(std::floor(std::sqrt(static_cast<double>(surfaceVoxels) /
+                                                                    static_cast<double>(std::max<std::size_t>(maxCells, 1))))));
+    CoarseGrid c = coarse(g, stride);
+    std::vector<std::uint8_t> occupied = occupancy(part, c);
+    // Cell coordinates travel as uint16.
+    while ((std::max({c.nx, c.ny, c.nz}) > 65535 || surfaceCellCount(occupied, c) > maxCells) &&
+           stride < std::max({g.gridX, g.gridY, g.gridZ})) {
+        c = coarse(g, ++stride);
+        occupied = occupancy(part, c);
+    }
+    s.stride = stride;
+    s.cellSize = g.voxelSize * stride;
+    for (int k = 0; k < 3; ++k) s.origin[k] = g.origin[k];
+    s.cellsX = c.nx;
+    s.cellsY = c.ny;
+    s.cellsZ = c.nz;
+    s.cellOf.assign(occupied.size(), -1);
+    for (int z = 0; z < c.nz; ++z)
+        for (int y = 0; y < c.ny; ++y)
+            for (int x = 0; x < c.nx; ++x) {
+                if (!occupied[c.index(x, y, z)]) continue;
+                const std::uint8_t mask = exposedFaces(occupied, c, x, y, z);
+                if (!mask) continue;
+                s.cellOf[c.index(x, y, z)] = static_cast<std::int32_t>(s.faces.size());
+                s.cells.insert(s.cells.end(), {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y),
+                                               static_cast<std::uint16_t>(z)});
+                s.faces.push_back(mask);
+            }
+
+    // Layers are held by reference while others are added: no reallocation.
+    s.layers.reserve(kLayerCount);
+    // Wall thickness: the thickest voxel of a cell, the wall it belongs to.
+    ViewLayer& thickness = addLayer(s, "thickness", "Wall thickness", "mm");
+    for (std::size_t id = 0; id < part.voxels.size() && id < r.thickness.values.size(); ++id) {
+        if (part.voxels[id] == kOutsideByte) continue;
+        const std::int32_t cell = s.cellOfVoxel(g, id);
+        if (cell >= 0 && !(thickness.values[cell] >= r.thickness.values[id])) thickness.values[cell] = r.thickness.values[id];
+    }
+    setRange(thickness);
+
+    // Classes by severity: band, too thin/thick, far too thin/thick, extreme.
+    ViewLayer& classes = addLayer(s, "thickness-class", "Wall thickness class", "");
+    classes.categorical = true;
+    classes.categories = {"within limits"};
+    static const int severity[7] = {3, 2, 2, 3, 4, 4, 1};
+    for (std::size_t k = 0; k < r.thickness.classes.size() && k < 7; ++k) classes.categories.push_back(r.thickness.classes[k].name);
+    // Severity decides which class a mixed cell shows; the value is the category.
+    std::vector<int> cellSeverity(classes.values.size(), 0);
+    for (std::size_t k = 0; k < r.thickness.classes.size() && k < 7; ++k)
+        for (const unsigned int id : r.thickness.classes[k].ids) {
+            const std::int32_t cell = nearestCell(s, g, id);
+            if (cell >= 0 && severity[k] > cellSeverity[cell]) {
+                cellSeverity[cell] = severity[k];
+                classes.values[cell] = static_cast<float>(k + 1);
+            }
+        }
+    for (std::size_t k = 0; k < classes.values.size(); ++k)
+        if (!std::isfinite(classes.values[k]) && std::isfinite(thickness.values[k])) classes.values[k] = 0.0f;
+
+    for (int axis = 0; axis < 3; ++axis) addDraftLayer(s, r, axis);
+    for (int axis = 0; axis < 3; ++axis) {
+        ViewLayer& layer = addLayer(s, std::string("undercut-") + "xyz"[axis],
+                                    std::string("Undercuts for pull ") + "xyz"[axis], "");
+        layer.categorical = true;
+        layer.categories = {"free", "undercut"};
+        std::fill(layer.values.begin(), layer.values.end(), 0.0f);
+        markVoxels(layer, s, g, r.undercuts.voxels[axis].ids, 1.0f);
+    }
+    for (int axis = 0; axis < 3; ++axis) {
+        ViewLayer* draft = findLayer(s, std::string("draft-") + "xyz"[axis]);
+        for (float& v : draft->values)
+            if (!std::isfinite(v)) v = 0.0f;
+    }
+    ViewLayer& knives = addLayer(s, "knife-edges", "Knife edges", "");
+    knives.categorical = true;
+    knives.categories = {"no knife edge", "knife edge"};
+    std::fill(knives.values.begin(), knives.values.end(), 0.0f);
+    markVoxels(knives, s, g, r.knives.edges.ids, 1.0f);
+
+    addLayer(s, "fill-order", "Fill order (share of the volume filled)", "%");
+    addLayer(s, "fill-cost", "Fill cost", "");
+    addLayer(s, "weld-lines", "Weld lines (score)", "");
+    updateFillLayers(s, r);
+    return s;
+}
+
+void updateFillLayers(ViewScene& s, const Results& r) {
+    const GridPlan& g = r.grid.part.grid;
+    ViewLayer& order = *findLayer(s, "fill-order");
+    ViewLayer& cost = *findLayer(s, "fill-cost");
+    ViewLayer& weld = *findLayer(s, "weld-lines");
+    std::fill(order.values.begin(), order.values.end(), kNone);
+    std::fill(cost.values.begin(), cost.values.end(), kNone);
+    std::fill(weld.values.begin(), weld.values.end(), kNone);
+    // A cell is reached when the front reaches its first voxel.
+    const double total = static_cast<double>(std::max(r.grid.part.partVoxelCount, 1));
+    for (std::size_t k = 0; k < r.fill.order.size(); ++k) {
+        const std::int32_t cell = s.cellOfVoxel(g, r.fill.order[k]);
+        if (cell < 0 || std::isfinite(order.values[cell])) continue;
+        order.values[cell] = static_cast<float>(100.0 * static_cast<double>(k) / total);
+        if (k < r.fill.cost.size()) cost.values[cell] = r.fill.cost[k];
+    }
+    order.lo = 0.0;
+    order.hi = 100.0;
+    setRange(cost);
+    for (std::size_t k = 0; k < r.weld.ids.size(); ++k) {
+        const std::int32_t cell = nearestCell(s, g, r.weld.ids[k]);
+        const float score = k < r.weld.scores.size() ? r.weld.scores[k] : 1.0f;
+        if (cell >= 0 && !(weld.values[cell] >= score)) weld.values[cell] = score;
+    }
+    setRange(weld);
+}
+
+std::string sceneDescriptionJson(const ViewScene& s, const Results& r) {
+    std::ostringstream out;
+    JsonWriter json(out);
+    json.beginObject();
+    json.value("source", r.read.source);
+    json.value("stride", s.stride);
+    json.point("origin", s.origin);
+    json.value("cellSize", s.cellSize);
+    json.value("cellCount", static_cast<long long>(s.faces.size()));
+    json.point("boxLo", r.read.lo);
+    json.point("boxHi", r.read.hi);
+    json.value("pullAxis", std::string(1, "xyz"[r.fill.pullAxis]));
+    json.value("material", r.fill.material);
+    json.value("injectionTime", r.fill.injectionTime);
+    json.beginArray("gates");
+    double p[3];
+    for (const auto& gate : r.fill.gateVoxels) {
+        const std::size_t id = r.grid.part.grid.id(gate[0], gate[1], gate[2]);
+        const std::array<double, 3> c = r.grid.part.grid.centre(id);
+        p[0] = c[0];
+        p[1] = c[1];
+        p[2] = c[2];
+        json.point(nullptr, p);
+    }
+    json.endArray();
+    json.beginArray("layers");
+    for (const ViewLayer& layer : s.layers) {
+        json.beginObject();
+        json.value("name", layer.name);
+        json.value("title", layer.title);
+        json.value("unit", layer.unit);
+        json.value("categorical", layer.categorical);
+        json.beginArray("categories");
+        for (const std::string& c : layer.categories) json.value(nullptr, c);
+        json.endArray();
+        json.value("lo", layer.lo);
+        json.value("hi", layer.hi);
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+    return out.str();
+}
+
+std::string layerBytes(const ViewLayer& layer) {
+    std::string bytes(layer.values.size() * sizeof(float), '\0');
+    if (!bytes.empty()) std::memcpy(&bytes[0], layer.values.data(), bytes.size());
+    return bytes;
+}
+
+std::string cellBytes(const ViewScene& s) {
+    std::string bytes(s.cells.size() * sizeof(std::uint16_t), '\0');
+    if (!bytes.empty()) std::memcpy(&bytes[0], s.cells.data(), bytes.size());
+    return bytes;
+}
+
+std::string faceBytes(const ViewScene& s) { return std::string(s.faces.begin(), s.faces.end()); }
+
+}  // namespace velidor::host
