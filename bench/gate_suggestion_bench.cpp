@@ -5,8 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include "run/analyse.h"
-#include "fill/fill_run.h"
 #include "run/gate_suggestion.h"
+#include "run/refill.h"
 
 namespace {
 

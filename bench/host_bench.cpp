@@ -8,11 +8,11 @@
 #include <string>
 #include <thread>
 
+#include "fixtures/sample_part.h"
+#include "grid/voxelize.h"
 #include "read/mesh_topology.h"
 #include "read/read_part_safely.h"
-#include "fixtures/sample_part.h"
 #include "thickness/sphere_thickness.h"
-#include "grid/voxelize.h"
 
 namespace {
 

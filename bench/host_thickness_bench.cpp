@@ -7,10 +7,10 @@
 #include <string>
 
 #include "fixtures/sample_part.h"
+#include "grid/voxelize.h"
 #include "read/mesh_topology.h"
 #include "thickness/ray_thickness.h"
 #include "thickness/sphere_thickness.h"
-#include "grid/voxelize.h"
 
 namespace {
 

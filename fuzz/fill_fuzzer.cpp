@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "VelidorInteractiveSolver.h"
-#include "fuzz_input.h"
 #include "fixtures/materials.h"
+#include "fuzz_input.h"
+#include "VelidorInteractiveSolver.h"
 
 namespace {
 

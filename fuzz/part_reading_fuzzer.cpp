@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "read/mesh_topology.h"
 #include "base/progress.h"
-#include "read/read_part_safely.h"
 #include "grid/voxelize.h"
+#include "read/mesh_topology.h"
+#include "read/read_part_safely.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <new>
 
-#include "read/part_mesh.h"
+#include "base/input_error.h"
 
 namespace velidor::host {
 

@@ -54,7 +54,7 @@ void forEachRegion(const GridPlan& g, std::vector<std::uint8_t>& mark, Visit vis
 
 }  // namespace
 
-std::vector<AirTrap> findAirTraps(const Results& r) {
+std::vector<AirTrap> findAirTraps(const EstimateInputs& r) {
     std::vector<AirTrap> traps;
     if (r.fill.order.empty()) return traps;
     const GridPlan& g = r.grid.part.grid;
@@ -105,7 +105,7 @@ std::vector<AirTrap> findAirTraps(const Results& r) {
     return traps;
 }
 
-std::vector<SinkRisk> findSinkRisks(const Results& r, double ribFraction) {
+std::vector<SinkRisk> findSinkRisks(const EstimateInputs& r, double ribFraction) {
     std::vector<SinkRisk> risks;
     const GridPlan& g = r.grid.part.grid;
     const double wall = r.thickness.nominal;
@@ -135,7 +135,7 @@ std::vector<SinkRisk> findSinkRisks(const Results& r, double ribFraction) {
     return risks;
 }
 
-Estimates computeEstimates(const Results& r, const std::string& material, const EstimateSettings& settings) {
+Estimates computeEstimates(const EstimateInputs& r, const std::string& material, const EstimateSettings& settings) {
     const Resin* resin = findResin(material);
     if (resin == nullptr) throw InputError(unknownMaterialMessage(material));
     Estimates e;

@@ -2,25 +2,39 @@
 #ifndef VELIDOR_HOST_COMPUTE_ESTIMATES_H
 #define VELIDOR_HOST_COMPUTE_ESTIMATES_H
 
-#include "run/analyse.h"
+#include <string>
+#include <vector>
+
 #include "estimates/estimates.h"
+#include "fill/fill_result.h"
+#include "grid/grid.h"
+#include "read/part_read.h"
+#include "thickness/thickness_result.h"
 
 namespace velidor::host {
 
-// Inputs: results of a whole run (part, thickness, fill), the material name
+// What the estimates read of a run.
+struct EstimateInputs {
+    const PartRead& read;
+    const Grid& grid;
+    const ThicknessResult& thickness;
+    const FillResult& fill;
+};
+
+// Inputs: a whole run (part, thickness, fill), the material name
 // of its fill and the settings. Output: the estimates; air traps need the fill
 // and are empty without one. Throws InputError for an unknown material.
-Estimates computeEstimates(const Results& results, const std::string& material, const EstimateSettings& settings);
+Estimates computeEstimates(const EstimateInputs& run, const std::string& material, const EstimateSettings& settings);
 
-// Inputs: results with a fill. Output: the surface voxels whose fill cost is
+// Inputs: a run with a fill. Output: the surface voxels whose fill cost is
 // the highest among the reached surface voxels within two voxels of them,
 // grouped into touching sets, one trap per set at its latest voxel; latest first.
-std::vector<AirTrap> findAirTraps(const Results& results);
+std::vector<AirTrap> findAirTraps(const EstimateInputs& run);
 
-// Inputs: results with thickness, the rib fraction. Output: the connected
+// Inputs: a run with thickness, the rib fraction. Output: the connected
 // regions whose wall thickness exceeds what a wall of the nominal thickness
 // with a rib of ribFraction of it reaches at the rib's root; largest first.
-std::vector<SinkRisk> findSinkRisks(const Results& results, double ribFraction);
+std::vector<SinkRisk> findSinkRisks(const EstimateInputs& run, double ribFraction);
 
 }  // namespace velidor::host
 

@@ -19,17 +19,17 @@ struct Segment {
 struct FillResult {
     std::string material;
     double freezeOffC = 0.0;
-    double solverFreezeOffC = 0.0;            // as the solver printed it; NaN when it printed none
+    double solverFreezeOffC = 0.0;  // as the solver printed it; NaN when it printed none
     double injectionTime = 0.0;
     int pullAxis = 2;
     std::vector<std::array<unsigned int, 3>> gateVoxels;  // gates as handed to the solver, or the solver's own
-    bool gateChosenBySolver = false;          // no gate given: gateVoxels holds the first voxel filled
-    std::vector<Body> bodies;                 // separate pieces of the part, largest first
+    bool gateChosenBySolver = false;                      // no gate given: gateVoxels holds the first voxel filled
+    std::vector<Body> bodies;                             // separate pieces of the part, largest first
     bool built = false;
     std::vector<Segment> segments;
-    std::vector<unsigned int> order;          // voxel ids reached, in fill order
-    std::vector<float> cost;                  // parallel to order
-    std::vector<float> flowResistance;        // parallel to order
+    std::vector<unsigned int> order;    // voxel ids reached, in fill order
+    std::vector<float> cost;            // parallel to order
+    std::vector<float> flowResistance;  // parallel to order
     double stripLength = 0.0;
 };
 
@@ -41,19 +41,19 @@ struct WeldRegion {
 
 // A weld or meld line on the part's surface: where fronts from different directions meet.
 struct WeldLine {
-    int voxelCount = 0;          // surface voxels on the line
-    double length = 0.0;         // longest side of its extent, mm
-    double meetingAngle = 0.0;   // median over its voxels, degrees: 180 head on
-    bool weld = false;           // meetingAngle at least kWeldAngleDegrees; otherwise a meld line
+    int voxelCount = 0;         // surface voxels on the line
+    double length = 0.0;        // longest side of its extent, mm
+    double meetingAngle = 0.0;  // median over its voxels, degrees: 180 head on
+    bool weld = false;          // meetingAngle at least kWeldAngleDegrees; otherwise a meld line
     Extent extent;
     std::vector<unsigned int> ids;  // its voxels next to the surface layer
 };
 
 struct WeldLines {
-    std::vector<unsigned int> ids;     // the solver's weld voxels
-    std::vector<float> scores;         // parallel to ids
-    std::vector<WeldRegion> regions;   // largest first
-    std::vector<WeldLine> lines;       // longest first
+    std::vector<unsigned int> ids;    // the solver's weld voxels
+    std::vector<float> scores;        // parallel to ids
+    std::vector<WeldRegion> regions;  // largest first
+    std::vector<WeldLine> lines;      // longest first
 };
 
 }  // namespace velidor::host

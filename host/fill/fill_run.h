@@ -1,19 +1,31 @@
-// The fill and the weld lines of an analysed part, run again for new gates,
-// pull axis, material or injection time without reading the part again.
-#ifndef VELIDOR_HOST_FILL_RUN_H
-#define VELIDOR_HOST_FILL_RUN_H
+// The library's fill solver and weld-line finder on a voxelized, measured part.
+#ifndef VELIDOR_HOST_FILL_FILL_RUN_H
+#define VELIDOR_HOST_FILL_FILL_RUN_H
 
-#include "run/analyse.h"
+#include "base/options.h"
+#include "base/progress.h"
+#include "fill/fill_result.h"
+#include "fill/materials.h"
+#include "grid/grid.h"
+#include "thickness/thickness_result.h"
 
 namespace velidor::host {
 
 // Inputs:
-//   results   a part already read, voxelized and measured (part, thickness, nominalThickness)
-//   options   gates (mm), pullAxis, material and injectionTime of the fill
-// Output: results' fill and weld-line fields replaced (material, gates,
-// segments, fill order and cost, weld ids, scores and regions). Throws
-// InputError for an unknown material.
-void runFillAndWeldLines(Results& results, const Options& options, Progress& progress);
+//   grid       the part's voxels (handed to the library, whose pointers are not const)
+//   thickness  per-voxel wall thickness and the nominal wall, mm
+//   options    gates (mm), pullAxis and injectionTime
+//   resin      the melt
+// Output: fill's material, gates, strip, order, cost and resistance set; a
+// solver that returns nothing leaves built false and warns. Throws InputError
+// for a gate off the part.
+void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, const Resin& resin, FillResult& fill,
+             Progress& progress);
+
+// Inputs: grid, fill (order and cost). Output: the solver's weld voxels and
+// scores, their regions and the weld and meld lines among them; empty
+// without a fill.
+WeldLines runWeldLines(Grid& grid, FillResult& fill);
 
 }  // namespace velidor::host
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "read/part_mesh.h"
 #include "base/text_format.h"
+#include "read/part_mesh.h"
 
 namespace velidor::host {
 

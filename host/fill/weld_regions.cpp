@@ -11,18 +11,18 @@
 
 namespace velidor::host {
 
-void findWeldRegions(Results& r) {
-    const GridPlan& g = r.grid.part.grid;
+void findWeldRegions(const VoxelPart& part, WeldLines& weld) {
+    const GridPlan& g = part.grid;
     std::vector<unsigned char> mark(g.voxelCount(), 0);
     std::vector<float> score(g.voxelCount(), 0.0f);
-    for (std::size_t i = 0; i < r.weld.ids.size(); ++i) {
-        if (r.weld.ids[i] >= mark.size()) continue;
-        mark[r.weld.ids[i]] = 1;
-        score[r.weld.ids[i]] = r.weld.scores[i];
+    for (std::size_t i = 0; i < weld.ids.size(); ++i) {
+        if (weld.ids[i] >= mark.size()) continue;
+        mark[weld.ids[i]] = 1;
+        score[weld.ids[i]] = weld.scores[i];
     }
     const long gx = g.gridX, gy = g.gridY, gz = g.gridZ;
     std::vector<unsigned int> stack;
-    for (const unsigned int seed : r.weld.ids) {
+    for (const unsigned int seed : weld.ids) {
         if (seed >= mark.size() || mark[seed] != 1) continue;
         WeldRegion region;
         mark[seed] = 2;
@@ -48,9 +48,9 @@ void findWeldRegions(Results& r) {
                         stack.push_back(n);
                     }
         }
-        r.weld.regions.push_back(region);
+        weld.regions.push_back(region);
     }
-    std::stable_sort(r.weld.regions.begin(), r.weld.regions.end(),
+    std::stable_sort(weld.regions.begin(), weld.regions.end(),
                      [](const WeldRegion& a, const WeldRegion& b) { return a.voxelCount > b.voxelCount; });
 }
 
@@ -113,19 +113,19 @@ bool touchesSurface(const VoxelPart& part, std::size_t id) {
 
 }  // namespace
 
-void findWeldLines(Results& r) {
-    r.weld.lines.clear();
-    if (r.weld.ids.empty()) return;
-    const GridPlan& g = r.grid.part.grid;
+void findWeldLines(const VoxelPart& part, const FillResult& fill, WeldLines& weld) {
+    weld.lines.clear();
+    if (weld.ids.empty()) return;
+    const GridPlan& g = part.grid;
     std::vector<float> cost(g.voxelCount(), std::numeric_limits<float>::infinity());
-    for (std::size_t k = 0; k < r.fill.order.size(); ++k)
-        if (r.fill.order[k] < cost.size()) cost[r.fill.order[k]] = r.fill.cost[k];
+    for (std::size_t k = 0; k < fill.order.size(); ++k)
+        if (fill.order[k] < cost.size()) cost[fill.order[k]] = fill.cost[k];
     // 1: a surface weld voxel where fronts meet at an angle; 2: taken into a line.
     std::vector<unsigned char> mark(g.voxelCount(), 0);
     std::vector<std::pair<unsigned int, float>> angle;  // by voxel id, for the weld voxels kept
-    for (const unsigned int id : r.weld.ids) {
+    for (const unsigned int id : weld.ids) {
         if (id >= mark.size() || mark[id] != 0 || !std::isfinite(cost[id])) continue;
-        const double a = meetingAngle(r.grid.part, cost, id);
+        const double a = meetingAngle(part, cost, id);
         if (a < kMinMeetingAngleDegrees) continue;
         mark[id] = 1;
         angle.emplace_back(id, static_cast<float>(a));
@@ -137,7 +137,7 @@ void findWeldLines(Results& r) {
     const long gx = g.gridX, gy = g.gridY, gz = g.gridZ;
     std::vector<unsigned int> stack;
     std::vector<float> angles;
-    for (const unsigned int seed : r.weld.ids) {
+    for (const unsigned int seed : weld.ids) {
         if (seed >= mark.size() || mark[seed] != 1) continue;
         WeldLine line;
         angles.clear();
@@ -147,7 +147,7 @@ void findWeldLines(Results& r) {
             const unsigned int id = stack.back();
             stack.pop_back();
             // The line is what shows on the surface; voxels deeper in only join its pieces.
-            if (touchesSurface(r.grid.part, id)) {
+            if (touchesSurface(part, id)) {
                 ++line.voxelCount;
                 line.ids.push_back(id);
                 angles.push_back(angleOf(id));
@@ -172,9 +172,9 @@ void findWeldLines(Results& r) {
         std::nth_element(angles.begin(), angles.begin() + angles.size() / 2, angles.end());
         line.meetingAngle = angles[angles.size() / 2];
         line.weld = line.meetingAngle >= kWeldAngleDegrees;
-        r.weld.lines.push_back(line);
+        weld.lines.push_back(line);
     }
-    std::stable_sort(r.weld.lines.begin(), r.weld.lines.end(),
+    std::stable_sort(weld.lines.begin(), weld.lines.end(),
                      [](const WeldLine& a, const WeldLine& b) { return a.length > b.length; });
 }
 

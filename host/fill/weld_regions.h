@@ -3,7 +3,8 @@
 #ifndef VELIDOR_HOST_WELD_REGIONS_H
 #define VELIDOR_HOST_WELD_REGIONS_H
 
-#include "run/analyse.h"
+#include "fill/fill_result.h"
+#include "grid/voxelize.h"
 
 namespace velidor::host {
 
@@ -15,9 +16,9 @@ constexpr double kWeldAngleDegrees = 135.0;
 constexpr int kMinLineSpanVoxels = 4;
 constexpr int kMinLineVoxels = 6;
 
-// Input/Output: results with weldIds and weldScores; weldRegions becomes the
+// Inputs: part. Input/Output: weld with ids and scores; weld.regions becomes the
 // 26-connected regions of those voxels, largest first.
-void findWeldRegions(Results& r);
+void findWeldRegions(const VoxelPart& part, WeldLines& weld);
 
 // Input: a voxel id of the part and the fill cost per grid voxel (unreached:
 // infinity). Output: the angle in degrees (0 to 180) at which the fronts
@@ -25,12 +26,12 @@ void findWeldRegions(Results& r);
 // the earlier voxels within two voxels of it: 2 acos |mean unit gradient|.
 double meetingAngle(const VoxelPart& part, const std::vector<float>& cost, std::size_t id);
 
-// Input/Output: results with weldIds, fillOrder and fillCost; weldLines
+// Inputs: part, fill (order and cost). Input/Output: weld with ids; weld.lines
 // becomes the 26-connected groups of weld voxels where fronts meet at
 // kMinMeetingAngleDegrees or more, as far as they touch the part's surface
 // layer (the solver marks no voxel of that layer itself): each at least
 // kMinLineSpanVoxels long and kMinLineVoxels large there, longest first.
-void findWeldLines(Results& r);
+void findWeldLines(const VoxelPart& part, const FillResult& fill, WeldLines& weld);
 
 }  // namespace velidor::host
 

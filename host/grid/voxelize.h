@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/progress.h"
 #include "grid/grid_plan.h"
 #include "read/part_mesh.h"
-#include "base/progress.h"
 
 namespace velidor::host {
 

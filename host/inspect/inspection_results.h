@@ -25,12 +25,12 @@ struct UndercutResult {
 };
 
 struct KnifeEdgeResult {
-    double threshold = 0.0;           // mm
-    bool defaultThreshold = true;     // no --knife given
-    double stepLength = 0.0;          // mm, the width of one probe step
-    long long droppedNoGap = 0;       // probe hits that crossed no empty voxel, not reported
+    double threshold = 0.0;        // mm
+    bool defaultThreshold = true;  // no --knife given
+    double stepLength = 0.0;       // mm, the width of one probe step
+    long long droppedNoGap = 0;    // probe hits that crossed no empty voxel, not reported
     VoxelList edges;
-    std::vector<float> widths;        // parallel to edges.ids, mm
+    std::vector<float> widths;  // parallel to edges.ids, mm
 };
 
 }  // namespace velidor::host

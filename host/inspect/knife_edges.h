@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "read/part_mesh.h"
 #include "grid/voxelize.h"
+#include "read/part_mesh.h"
 
 namespace velidor::host {
 
@@ -17,11 +17,11 @@ constexpr double kDefaultKnifeMm = 0.5;
 constexpr double kMinKnifeVoxels = 2.0;
 
 struct KnifeEdges {
-    double threshold = 0.0;             // mm, the gap width looked for
-    double stepLength = 0.0;            // mm, the library's march step
-    std::vector<unsigned int> ids;      // surface voxels facing a gap no wider than threshold
-    std::vector<float> widths;          // per id, the narrowest such gap to within half a step, mm
-    long long droppedNoGap = 0;         // hits of a single step that crossed no empty voxel
+    double threshold = 0.0;         // mm, the gap width looked for
+    double stepLength = 0.0;        // mm, the library's march step
+    std::vector<unsigned int> ids;  // surface voxels facing a gap no wider than threshold
+    std::vector<float> widths;      // per id, the narrowest such gap to within half a step, mm
+    long long droppedNoGap = 0;     // hits of a single step that crossed no empty voxel
 };
 
 // Inputs: voxelSize (mm), threshold (mm). Output: the library's march step

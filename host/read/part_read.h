@@ -10,9 +10,9 @@
 namespace velidor::host {
 
 struct PartRead {
-    std::string source;                      // the file's path, or the built-in sample's name
-    std::string unit = "mm";                 // the file's unit, scaled to mm on reading
-    PartMesh mesh;                           // wound outward
+    std::string source;       // the file's path, or the built-in sample's name
+    std::string unit = "mm";  // the file's unit, scaled to mm on reading
+    PartMesh mesh;            // wound outward
     MeshTopology topology;
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};  // the mesh's bounding box, mm
 };

@@ -4,8 +4,8 @@
 
 #include <ostream>
 
-#include "run/analyse.h"
 #include "base/json_writer.h"
+#include "report/results.h"
 
 namespace velidor::host {
 

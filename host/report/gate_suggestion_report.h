@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "run/gate_suggestion.h"
+#include "fill/gate_candidates.h"
 
 namespace velidor::host {
 

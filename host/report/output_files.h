@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "run/analyse.h"
 #include "base/options.h"
+#include "base/options.h"
+#include "report/results.h"
 
 namespace velidor::host {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "run/analyse.h"
 #include "report/png_maps.h"
+#include "report/results.h"
 
 namespace velidor::host {
 

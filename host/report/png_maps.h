@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/analyse.h"
+#include "report/results.h"
 
 namespace velidor::host {
 

@@ -7,11 +7,11 @@
 #include <numeric>
 #include <string>
 
-#include "report/estimates_report.h"
 #include "base/json_writer.h"
+#include "fill/weld_regions.h"
+#include "report/estimates_report.h"
 #include "thickness/thickness_figures.h"
 #include "thickness/thickness_limits.h"
-#include "fill/weld_regions.h"
 
 namespace velidor::host {
 

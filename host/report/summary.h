@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "run/analyse.h"
+#include "report/results.h"
 
 namespace velidor::host {
 

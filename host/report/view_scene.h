@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "run/analyse.h"
+#include "report/results.h"
 
 namespace velidor::host {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "run/analyse.h"
+#include "report/results.h"
 
 namespace velidor::host {
 

@@ -6,18 +6,18 @@
 #include <limits>
 #include <thread>
 
-#include "VelidorInteractiveSolver.h"
-#include "grid/extent.h"
-#include "fill/fill_run.h"
-#include "fill/gates.h"
-#include "inspect/knife_edges.h"
-#include "fill/materials.h"
 #include "base/text_format.h"
-#include "read/read_part_safely.h"
+#include "fill/gates.h"
+#include "fill/materials.h"
 #include "fixtures/sample_part.h"
+#include "grid/extent.h"
+#include "inspect/moulding_inspections.h"
+#include "read/read_part_safely.h"
+#include "run/refill.h"
 #include "thickness/ray_thickness.h"
 #include "thickness/sphere_thickness.h"
 #include "thickness/thickness_figures.h"
+#include "VelidorInteractiveSolver.h"
 
 namespace velidor::host {
 
@@ -28,28 +28,6 @@ namespace {
 constexpr double kSmallestMouldedPartMm = 1.0;
 constexpr double kLargestMouldedPartMm = 2000.0;
 constexpr double kFewestNominalWallVoxels = 5.0;
-
-void readThickness(Results& r, api::MouldingInspectors* inspectors) {
-    using Ids = std::vector<unsigned int> (*)(api::MouldingInspectors*);
-    struct Class {
-        const char* name;
-        Ids ids;
-    };
-    const Class classes[7] = {{"far too thin", api::GetFarTooThinVoxelsIDs},
-                              {"too thin", api::GetTooThinVoxelsIDs},
-                              {"too thick", api::GetTooThickVoxelsIDs},
-                              {"far too thick", api::GetFarTooThickVoxelsIDs},
-                              {"extremely thin", api::GetExtermeThinVoxelsIDs},
-                              {"extremely thick", api::GetExtremeThickVoxelsIDs},
-                              {"outside nominal band", api::GetLargeWallVariationVoxelsIDs}};
-    for (const Class& c : classes) {
-        VoxelList list;
-        list.name = c.name;
-        list.ids = c.ids(inspectors);
-        list.extent = voxelExtent(r.grid.part.grid, list.ids);
-        r.thickness.classes.push_back(std::move(list));
-    }
-}
 
 // The part's own sample housing, so the program shows something without a file.
 PartMesh sampleHousingMesh() {
@@ -79,27 +57,6 @@ void warnAboutScale(const Results& r, Progress& progress) {
         progress.warn(format("the nominal wall (%.3g mm) spans %.1f voxels of %g mm, fewer than five; "
                              "use a smaller --voxel for reliable thickness classes",
                              static_cast<double>(r.thickness.nominal), voxelsAcross, r.grid.part.grid.voxelSize));
-}
-
-// Probed from the voxel surface, which the file's triangulation does not change.
-void inspectKnifeEdges(Results& r, const Options& options, Progress& progress) {
-    const GridPlan& g = r.grid.part.grid;
-    const double least = kMinKnifeVoxels * g.voxelSize;
-    r.knives.defaultThreshold = options.knifeMm <= 0.0;
-    double threshold = r.knives.defaultThreshold ? std::max(kDefaultKnifeMm, least) : options.knifeMm;
-    if (threshold < least) {
-        progress.warn(format("--knife %g mm is under two voxel edges of %g mm; knife edges looked for up to %g mm",
-                             options.knifeMm, g.voxelSize, least));
-        threshold = least;
-    }
-    KnifeEdges knives = findKnifeEdges(r.grid.part, threshold);
-    r.knives.threshold = knives.threshold;
-    r.knives.stepLength = knives.stepLength;
-    r.knives.droppedNoGap = knives.droppedNoGap;
-    r.knives.edges.name = "knife edges";
-    r.knives.edges.ids = std::move(knives.ids);
-    r.knives.widths = std::move(knives.widths);
-    r.knives.edges.extent = voxelExtent(g, r.knives.edges.ids);
 }
 
 }  // namespace
@@ -187,53 +144,7 @@ Results analysePart(const Options& options, Progress& progress) {
     }
 
     progress.begin("inspections");
-    int gridSize[3] = {g.gridX, g.gridY, g.gridZ};
-    double origin[3] = {g.origin[0], g.origin[1], g.origin[2]};
-    api::MouldingInspectors* inspectors =
-        api::InitMouldingInspectors(gridSize, r.grid.part.voxels, origin, g.voxelSize, r.read.mesh.triangleCount(),
-                                    r.read.mesh.vertexCount(), r.read.mesh.triangles.data(), r.read.mesh.coords.data());
-    if (inspectors == nullptr) throw InputError(r.read.source + ": the library refused the part's grid or mesh");
-    const float t = r.thickness.nominal;
-    r.thickness.limits = {0.5f * t, 0.8f * t, 1.3f * t, 2.0f * t, 0.3f * t, 3.0f * t, 0.2f};
-    const std::size_t layer = static_cast<std::size_t>(g.gridX) * g.gridY;
-    for (std::size_t id = layer; id + layer < r.grid.part.voxels.size(); ++id) r.thickness.examinedVoxels += r.grid.part.voxels[id] >= 240;
-    api::InspectThickness(inspectors, r.thickness.values.data(), r.thickness.limits[0], r.thickness.limits[1], r.thickness.limits[3], r.thickness.limits[2],
-                          r.thickness.limits[4], r.thickness.limits[5], t, r.thickness.limits[6], false);
-    readThickness(r, inspectors);
-    progress.percent(25);
-
-    r.draft.thresholdDegrees = options.draftDegrees;
-    api::InspectDraftAngle(inspectors, r.draft.thresholdDegrees);
-    for (int axis = 0; axis < 3; ++axis) {
-        const int count = std::max(api::GetLowDraftAngleCount(inspectors, axis), 0);
-        r.draft.triangles[axis].resize(count);
-        r.draft.measures[axis].resize(count);
-        if (count > 0) {
-            api::GetLowDraftAngleTriIds(inspectors, axis, r.draft.triangles[axis].data());
-            api::GetLowDraftAngleAngles(inspectors, axis, r.draft.measures[axis].data());
-        }
-        r.draft.percent[axis] = api::GetLowDraftAnglePrecentage(inspectors, axis);
-        for (const unsigned int tri : r.draft.triangles[axis]) {
-            if (tri >= static_cast<unsigned int>(r.read.mesh.triangleCount())) continue;
-            for (int k = 0; k < 3; ++k)
-                grow(r.draft.extent[axis], &r.read.mesh.coords[3 * static_cast<std::size_t>(r.read.mesh.triangles[3 * tri + k])], 0.0);
-        }
-    }
-    progress.percent(50);
-
-    api::InspectUndercuts(inspectors);
-    for (int axis = 0; axis < 3; ++axis) {
-        r.undercuts.voxels[axis].name = std::string("pull ") + "xyz"[axis];
-        r.undercuts.voxels[axis].ids = api::GetUndercutVoxelIDs(inspectors, axis);
-        r.undercuts.voxels[axis].extent = voxelExtent(g, r.undercuts.voxels[axis].ids);
-    }
-    double percentages[3] = {0, 0, 0};
-    api::GetUndercutPrecentage(inspectors, percentages);
-    for (int axis = 0; axis < 3; ++axis) r.undercuts.percent[axis] = percentages[axis];
-    progress.percent(75);
-
-    api::ReleaseMouldingInspectors(inspectors);
-    inspectKnifeEdges(r, options, progress);
+    runInspections(r.read, r.grid, r.thickness, options, r.draft, r.undercuts, r.knives, progress);
 
     runFillAndWeldLines(r, options, progress);
     r.steps = progress.steps();

@@ -7,7 +7,7 @@
 #include <limits>
 #include <thread>
 
-#include "fill/fill_run.h"
+#include "run/refill.h"
 
 namespace velidor::host {
 

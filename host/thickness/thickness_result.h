@@ -12,16 +12,16 @@
 namespace velidor::host {
 
 struct ThicknessResult {
-    std::string method = "ray";           // "ray" or "sphere"
-    std::vector<float> values;            // per voxel, mm
-    float nominal = 0.0f;                 // median over the part
-    float thinnest = 0.0f;                // 2nd percentile: the thinnest real wall
-    float thickest = 0.0f;                // 98th percentile: the thickest real wall
-    float lowest = 0.0f, highest = 0.0f;  // of any single voxel
+    std::string method = "ray";                   // "ray" or "sphere"
+    std::vector<float> values;                    // per voxel, mm
+    float nominal = 0.0f;                         // median over the part
+    float thinnest = 0.0f;                        // 2nd percentile: the thinnest real wall
+    float thickest = 0.0f;                        // 98th percentile: the thickest real wall
+    float lowest = 0.0f, highest = 0.0f;          // of any single voxel
     unsigned int thinnestId = 0, thickestId = 0;  // voxels of thinnest and thickest
     int examinedVoxels = 0;
-    std::array<float, 7> limits{};        // far too thin, too thin, too thick, far too thick, extreme thin/thick, tolerance
-    std::vector<VoxelList> classes;       // the seven lists in the library's order
+    std::array<float, 7> limits{};   // far too thin, too thin, too thick, far too thick, extreme thin/thick, tolerance
+    std::vector<VoxelList> classes;  // the seven lists in the library's order
 };
 
 }  // namespace velidor::host

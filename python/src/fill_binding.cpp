@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "VelidorInteractiveSolver.h"
 #include "bindings.h"
 #include "fill/materials.h"
 #include "numpy_arrays.h"
 #include "read/part_mesh.h"
+#include "VelidorInteractiveSolver.h"
 
 namespace velidor::python {
 

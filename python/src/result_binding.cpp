@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "run/analyse.h"
 #include "bindings.h"
-#include "fill/fill_run.h"
-#include "run/gate_suggestion.h"
-#include "report/gate_suggestion_report.h"
 #include "numpy_arrays.h"
-#include "run/command_line.h"
 #include "read/read_part_safely.h"
+#include "report/gate_suggestion_report.h"
 #include "report/summary.h"
+#include "run/analyse.h"
+#include "run/command_line.h"
+#include "run/gate_suggestion.h"
+#include "run/refill.h"
 
 namespace velidor::python {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "run/analyse.h"
 #include "part_fixtures.h"
+#include "run/analyse.h"
 
 namespace velidor::host::test {
 namespace {

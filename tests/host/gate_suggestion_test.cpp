@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "run/gate_suggestion.h"
 #include "part_fixtures.h"
+#include "run/gate_suggestion.h"
 
 namespace velidor::host::test {
 namespace {

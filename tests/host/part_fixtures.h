@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "read/part_mesh.h"
 #include "grid/voxelize.h"
+#include "read/part_mesh.h"
 
 namespace velidor::host::test {
 

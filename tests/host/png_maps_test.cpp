@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "read/mesh_topology.h"
 #include "part_fixtures.h"
+#include "read/mesh_topology.h"
 #include "report/png_maps.h"
 #include "thickness/sphere_thickness.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "read/mesh_topology.h"
-#include "part_fixtures.h"
-#include "thickness/ray_thickness.h"
 #include "grid/voxelize.h"
+#include "part_fixtures.h"
+#include "read/mesh_topology.h"
+#include "thickness/ray_thickness.h"
 
 namespace velidor::host::test {
 namespace {

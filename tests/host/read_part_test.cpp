@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "read/mesh_topology.h"
 #include "part_fixtures.h"
+#include "read/mesh_topology.h"
 #include "read/read_part_safely.h"
 
 namespace velidor::host::test {

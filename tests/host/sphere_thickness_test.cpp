@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "read/mesh_topology.h"
-#include "part_fixtures.h"
-#include "thickness/sphere_thickness.h"
 #include "grid/voxelize.h"
+#include "part_fixtures.h"
+#include "read/mesh_topology.h"
+#include "thickness/sphere_thickness.h"
 
 namespace velidor::host::test {
 namespace {

@@ -5,9 +5,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "run/analyse.h"
 #include "part_fixtures.h"
 #include "report/view_scene.h"
+#include "run/analyse.h"
 
 namespace velidor::host::test {
 namespace {

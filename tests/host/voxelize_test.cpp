@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "read/mesh_topology.h"
-#include "part_fixtures.h"
 #include "grid/voxelize.h"
+#include "part_fixtures.h"
+#include "read/mesh_topology.h"
 
 namespace velidor::host::test {
 namespace {

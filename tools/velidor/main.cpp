@@ -5,15 +5,15 @@
 #include <iostream>
 #include <new>
 
-#include "run/analyse.h"
 #include "base/failure_exit.h"
-#include "run/gate_suggestion.h"
 #include "report/gate_suggestion_report.h"
-#include "run/command_line.h"
 #include "report/output_files.h"
-#include "report_html.h"
-#include "run_viewer.h"
 #include "report/summary.h"
+#include "report_html.h"
+#include "run/analyse.h"
+#include "run/command_line.h"
+#include "run/gate_suggestion.h"
+#include "run_viewer.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "report/estimates_report.h"
 #include "base/json_writer.h"
+#include "report/estimates_report.h"
 
 namespace velidor::viewer {
 

@@ -6,12 +6,12 @@
 
 #include "estimates_section.h"
 #include "fill_request.h"
-#include "fill/fill_run.h"
-#include "report/gate_suggestion_report.h"
 #include "one_line.h"
 #include "part_upload.h"
-#include "suggest_request.h"
+#include "report/gate_suggestion_report.h"
 #include "report/summary.h"
+#include "run/refill.h"
+#include "suggest_request.h"
 
 namespace velidor::viewer {
 

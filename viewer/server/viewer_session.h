@@ -10,8 +10,8 @@
 #include <shared_mutex>
 #include <string>
 
-#include "run/analyse.h"
 #include "report/view_scene.h"
+#include "run/analyse.h"
 
 namespace velidor::viewer {
 

@@ -1,0 +1,70 @@
+#include "run/refill.h"
+
+#include <chrono>
+#include <future>
+#include <utility>
+
+#include "base/input_error.h"
+#include "base/text_format.h"
+#include "estimates/compute_estimates.h"
+#include "fill/fill_run.h"
+#include "fill/materials.h"
+#include "grid/bodies.h"
+
+namespace velidor::host {
+
+void runFillAndWeldLines(Results& r, const Options& options, Progress& progress) {
+    const Resin* resin = findResin(options.material);
+    if (resin == nullptr) throw InputError(unknownMaterialMessage(options.material));
+    r.fill.pullAxis = options.pullAxis;
+    r.fill.gateVoxels.clear();
+    r.fill.gateChosenBySolver = false;
+    r.fill.bodies.clear();
+    r.fill.built = false;
+    r.fill.segments.clear();
+    r.fill.order.clear();
+    r.fill.cost.clear();
+    r.fill.flowResistance.clear();
+    r.fill.stripLength = 0.0;
+    r.weld.ids.clear();
+    r.weld.scores.clear();
+    r.weld.regions.clear();
+    r.weld.lines.clear();
+    progress.begin("fill");
+    runFill(r.grid, r.thickness, options, *resin, r.fill, progress);
+    r.fill.bodies = findBodies(r.grid.part, r.fill.order);
+    std::size_t unreachedBodies = 0;
+    for (const Body& b : r.fill.bodies) unreachedBodies += b.voxelsReached == 0;
+    if (unreachedBodies > 0)
+        progress.warn(format("the fill reached %.0f of %.0f part voxels: ", static_cast<double>(r.fill.order.size()),
+                             static_cast<double>(r.grid.part.partVoxelCount)) +
+                      format("%.0f of the part's %.0f separate bodies have no gate; give a --gate on each body",
+                             static_cast<double>(unreachedBodies), static_cast<double>(r.fill.bodies.size())));
+    else if (r.fill.order.size() < static_cast<std::size_t>(r.grid.part.partVoxelCount))
+        progress.warn(format("the fill reached %.0f of %.0f part voxels", static_cast<double>(r.fill.order.size()),
+                             static_cast<double>(r.grid.part.partVoxelCount)));
+    // The estimates read the fill, not the weld lines: both run at once.
+    EstimateSettings settings;
+    settings.cavityPressureMPa = options.cavityPressureMPa;
+    settings.ribFraction = options.ribFraction;
+    std::future<std::pair<Estimates, double>> estimates = std::async(std::launch::async, [&r, resin, settings] {
+        const auto start = std::chrono::steady_clock::now();
+        Estimates e = computeEstimates({r.read, r.grid, r.thickness, r.fill}, resin->name, settings);
+        return std::make_pair(std::move(e),
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    });
+    progress.begin("weld lines");
+    try {
+        r.weld = runWeldLines(r.grid, r.fill);
+    } catch (...) {
+        estimates.wait();
+        throw;
+    }
+    progress.end();
+    std::pair<Estimates, double> done = estimates.get();
+    r.estimates = std::move(done.first);
+    progress.record("estimates", done.second);
+    progress.end();
+}
+
+}  // namespace velidor::host
