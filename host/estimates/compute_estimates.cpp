@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "estimates/plate_cooling.h"
 #include "fill/materials.h"
 
 namespace velidor::host {

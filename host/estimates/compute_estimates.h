@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "estimates/estimates.h"
+#include "estimates/estimate_records.h"
 #include "fill/fill_result.h"
 #include "grid/grid.h"
 #include "read/part_read.h"

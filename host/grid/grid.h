@@ -1,4 +1,4 @@
-// The grid room: the part voxelized, its grid plan, extents and separate bodies.
+// The grid room: the part voxelized on its grid plan, voxel ids and extents, separate bodies.
 #ifndef VELIDOR_HOST_GRID_GRID_H
 #define VELIDOR_HOST_GRID_GRID_H
 

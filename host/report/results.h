@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "estimates/estimates.h"
+#include "estimates/estimate_records.h"
 #include "fill/fill_result.h"
 #include "grid/grid.h"
 #include "inspect/inspection_results.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "bindings.h"
-#include "fill/materials.h"
+#include "fill/fill.h"
 #include "numpy_arrays.h"
-#include "read/part_mesh.h"
+#include "read/read.h"
 #include "VelidorInteractiveSolver.h"
 
 namespace velidor::python {

@@ -2,7 +2,7 @@
 #include <pybind11/pybind11.h>
 
 #include "bindings.h"
-#include "read/part_mesh.h"
+#include "read/read.h"
 
 PYBIND11_MODULE(_core, m) {
     namespace py = pybind11;

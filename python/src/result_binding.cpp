@@ -11,13 +11,9 @@
 
 #include "bindings.h"
 #include "numpy_arrays.h"
-#include "read/read_part_safely.h"
-#include "report/gate_suggestion_report.h"
-#include "report/summary.h"
-#include "run/analyse.h"
-#include "run/command_line.h"
-#include "run/gate_suggestion.h"
-#include "run/refill.h"
+#include "read/read.h"
+#include "report/report.h"
+#include "run/run.h"
 
 namespace velidor::python {
 

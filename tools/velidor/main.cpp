@@ -5,14 +5,10 @@
 #include <iostream>
 #include <new>
 
-#include "base/failure_exit.h"
-#include "report/gate_suggestion_report.h"
-#include "report/output_files.h"
-#include "report/summary.h"
+#include "base/base.h"
+#include "report/report.h"
 #include "report_html.h"
-#include "run/analyse.h"
-#include "run/command_line.h"
-#include "run/gate_suggestion.h"
+#include "run/run.h"
 #include "run_viewer.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "base/json_writer.h"
-#include "report/estimates_report.h"
+#include "base/base.h"
+#include "report/report.h"
 
 namespace velidor::viewer {
 

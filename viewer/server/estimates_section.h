@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "run/analyse.h"
+#include "run/run.h"
 
 namespace velidor::viewer {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "base/options.h"
+#include "base/base.h"
 
 namespace velidor::viewer {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "run/analyse.h"
+#include "run/run.h"
 
 namespace velidor::viewer {
 

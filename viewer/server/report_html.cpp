@@ -5,8 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "estimates_section.h"
-#include "report/output_files.h"
-#include "report/view_scene.h"
+#include "report/report.h"
 #include "viewer_page.h"
 
 namespace velidor::viewer {

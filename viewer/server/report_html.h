@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/analyse.h"
+#include "run/run.h"
 
 namespace velidor::viewer {
 

@@ -11,10 +11,10 @@
 #include <mutex>
 #include <thread>
 
-#include "base/failure_exit.h"
+#include "base/base.h"
 #include "http_server.h"
 #include "open_browser.h"
-#include "run/analyse.h"
+#include "run/run.h"
 #include "session_token.h"
 #include "viewer_session.h"
 

@@ -2,7 +2,7 @@
 #ifndef VELIDOR_VIEWER_RUN_VIEWER_H
 #define VELIDOR_VIEWER_RUN_VIEWER_H
 
-#include "base/options.h"
+#include "base/base.h"
 #include "viewer_options.h"
 
 namespace velidor::viewer {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "run/gate_suggestion.h"
+#include "run/run.h"
 
 namespace velidor::viewer {
 

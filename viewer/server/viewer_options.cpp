@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <stdexcept>
 
-#include "run/command_line.h"
+#include "run/run.h"
 
 namespace velidor::viewer {
 

@@ -8,9 +8,8 @@
 #include "fill_request.h"
 #include "one_line.h"
 #include "part_upload.h"
-#include "report/gate_suggestion_report.h"
-#include "report/summary.h"
-#include "run/refill.h"
+#include "report/report.h"
+#include "run/run.h"
 #include "suggest_request.h"
 
 namespace velidor::viewer {

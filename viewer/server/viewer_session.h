@@ -10,8 +10,8 @@
 #include <shared_mutex>
 #include <string>
 
-#include "report/view_scene.h"
-#include "run/analyse.h"
+#include "report/report.h"
+#include "run/run.h"
 
 namespace velidor::viewer {
 

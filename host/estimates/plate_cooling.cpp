@@ -1,4 +1,4 @@
-#include "estimates/estimates.h"
+#include "estimates/plate_cooling.h"
 
 #include <cmath>
 

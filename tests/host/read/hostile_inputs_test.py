@@ -10,7 +10,7 @@ import tempfile
 import zipfile
 import zlib
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import fixtures  # noqa: E402
 
 from checks import PROGRAM, check, finish  # noqa: E402

@@ -1,0 +1,13 @@
+// The base room: what every step shares: settings, errors, progress, text and JSON writing, failure exits.
+#ifndef VELIDOR_HOST_BASE_BASE_H
+#define VELIDOR_HOST_BASE_BASE_H
+
+#include "base/failure_exit.h"
+#include "base/input_error.h"
+#include "base/json_writer.h"
+#include "base/options.h"
+#include "base/progress.h"
+#include "base/stdout_capture.h"
+#include "base/text_format.h"
+
+#endif

@@ -1,0 +1,9 @@
+// The inspect room: the library's thickness classes, draft, undercuts and knife edges on the part.
+#ifndef VELIDOR_HOST_INSPECT_INSPECT_H
+#define VELIDOR_HOST_INSPECT_INSPECT_H
+
+#include "inspect/inspection_results.h"
+#include "inspect/knife_edges.h"
+#include "inspect/moulding_inspections.h"
+
+#endif
