@@ -7,9 +7,9 @@
 #include <new>
 #include <vector>
 
-#include "fixtures/materials.h"
-#include "fuzz_input.h"
 #include "VelidorInteractiveSolver.h"
+#include "fuzz_input.h"
+#include "fixtures/materials.h"
 
 namespace {
 
@@ -51,9 +51,9 @@ struct Results {
         return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
     }
     bool same(const Results& o) const {
-        return sameBits(thickness, o.thickness.values) && sameBits(length, o.length) && sameBits(width, o.width) &&
-               sameBits(area, o.area) && sameBits(cost, o.cost) && sameBits(fillOrder, o.fill.order) &&
-               sameBits(fillCost, o.fill.cost) && sameBits(resistance, o.resistance);
+        return sameBits(thickness, o.thickness) && sameBits(length, o.length) && sameBits(width, o.width) &&
+               sameBits(area, o.area) && sameBits(cost, o.cost) && sameBits(fillOrder, o.fillOrder) &&
+               sameBits(fillCost, o.fillCost) && sameBits(resistance, o.resistance);
     }
 };
 
@@ -156,9 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool got = before.read(strip);
     require(got == (segmentCount > 0), "GetStrip reports whether there are segments");
     if (got) {
-        checkFillOrder(before.fill.order, voxels, cells, gateArgument, gateValues, gx, gy);
+        checkFillOrder(before.fillOrder, voxels, cells, gateArgument, gateValues, gx, gy);
     } else {
-        for (unsigned int id : before.fill.order) require(id == 0xABCDEFu, "GetStrip without segments writes nothing");
+        for (unsigned int id : before.fillOrder) require(id == 0xABCDEFu, "GetStrip without segments writes nothing");
     }
     api::GetStrip(strip, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
     api::GetDebugVoxelResults(strip, nullptr);
