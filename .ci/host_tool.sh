@@ -6,14 +6,16 @@
 # directory reader (and pkgconf to find it), VTK's Python readers for the file
 # read-back tests, pybind11, numpy, dask.distributed and pytest for the Python
 # module and its batch runs, the viewer's HTTP server and JSON library, node and
-# npm to bundle its page, and chromium for its browser tests. Run before
+# npm to bundle its page, chromium for its browser tests, and OpenCASCADE's
+# data exchange and modelling toolkits for STEP and IGES files. Run before
 # configuring; afterwards CMake turns VELIDOR_BUILD_HOST_TOOL (and the Python
 # module) on by itself.
 set -eu
 
 packages="libassimp-dev libopenvdb-dev libboost-iostreams-dev libpng-dev zlib1g-dev libcairo2-dev fonts-dejavu-core
           libcli11-dev libminizip-dev pkgconf python3-vtk9 python3-dev pybind11-dev python3-pybind11 python3-numpy
-          python3-distributed python3-pytest libcpp-httplib-dev nlohmann-json3-dev nodejs chromium"
+          python3-distributed python3-pytest libcpp-httplib-dev nlohmann-json3-dev nodejs chromium
+          libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev libocct-foundation-dev"
 
 missing=""
 for p in $packages; do

@@ -1,5 +1,5 @@
 # Looks for the part-file host's packages (mesh reader, voxelizer, PNG, zlib, cairo,
-# threads, option parser, zip directory reader)
+# threads, option parser, zip directory reader, OpenCASCADE for STEP and IGES)
 # and offers VELIDOR_BUILD_HOST_TOOL, on by default only when all are present.
 # The fuzz build looks for them too: it fuzzes the host's part reading.
 set(_velidor_host_found OFF)
@@ -30,11 +30,17 @@ if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS)
     pkg_check_modules(CPP_HTTPLIB QUIET IMPORTED_TARGET cpp-httplib)
   endif()
   find_package(nlohmann_json 3 QUIET)
+  # STEP and IGES: OpenCASCADE's data exchange, meshing and modelling toolkits.
+  find_package(OpenCASCADE CONFIG QUIET)
+  set(_velidor_occt_found OFF)
+  if(OpenCASCADE_FOUND AND TARGET TKSTEP AND TARGET TKIGES AND TARGET TKMesh AND TARGET TKTopAlgo)
+    set(_velidor_occt_found ON)
+  endif()
   find_program(VELIDOR_NPM npm)
   find_program(VELIDOR_NODE node)
   if(assimp_FOUND AND PNG_FOUND AND ZLIB_FOUND AND Threads_FOUND AND OpenVDB_FOUND AND CLI11_FOUND AND CAIRO_FOUND
      AND MINIZIP_FOUND
-     AND CPP_HTTPLIB_FOUND AND nlohmann_json_FOUND AND VELIDOR_NPM AND VELIDOR_NODE)
+     AND CPP_HTTPLIB_FOUND AND nlohmann_json_FOUND AND VELIDOR_NPM AND VELIDOR_NODE AND _velidor_occt_found)
     set(_velidor_host_found ON)
   endif()
 endif()
@@ -42,7 +48,7 @@ set(_velidor_host_default OFF)
 if(_velidor_host_found AND VELIDOR_BUILD_TOOLS)
   set(_velidor_host_default ON)
 endif()
-option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host and its viewer (needs assimp, OpenVDB, libpng, zlib, cairo, CLI11, minizip, cpp-httplib, nlohmann-json, npm)"
+option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host and its viewer (needs assimp, OpenVDB, OpenCASCADE, libpng, zlib, cairo, CLI11, minizip, cpp-httplib, nlohmann-json, npm)"
        ${_velidor_host_default})
 if(VELIDOR_BUILD_HOST_TOOL AND NOT _velidor_host_found)
   message(FATAL_ERROR "VELIDOR_BUILD_HOST_TOOL is on but its packages are missing: run .ci/host_tool.sh")

@@ -8,11 +8,16 @@
 
 namespace velidor::host {
 
+constexpr int kLargestSolid = -1;  // --body largest
+
 struct Options {
     std::string input;                           // part file; empty: the built-in sample housing
     double voxelSize = 0.0;                      // mm; 0 = from the voxel budget
     double unitScale = 1.0;                      // file unit to mm
     std::string unit = "mm";                     // the file's unit: mm, cm, m or inch
+    bool unitGiven = false;                      // --unit or --inch given
+    double toleranceMm = 0.0;                    // STEP/IGES tessellation deflection, mm; 0 = a quarter voxel
+    int body = 0;                                // STEP/IGES solid to analyse (from 1); 0 all, kLargestSolid
     std::string thicknessMethod = "ray";         // "ray" across the wall along the inward normal, or "sphere"
     double draftDegrees = 1.0;                   // faces with less draft are reported
     double voxelBudget = 16.0e6;                 // grid voxels for the automatic voxel size

@@ -193,8 +193,18 @@ void checkThreeMf(const std::string& path, std::uint64_t memoryBytes) {
 PartFormat checkPartFile(const std::string& path, const std::string& head, std::uint64_t fileBytes,
                          std::uint64_t memoryBytes) {
     const std::string extension = extensionOf(path);
-    if (extension == "step" || extension == "stp" || head.rfind("ISO-10303-21", 0) == 0)
-        throw InputError(path + ": STEP files are not read; export the part as STL, OBJ, PLY or 3MF");
+    const bool saysStep = head.rfind("ISO-10303-21", 0) == 0 || head.rfind("\xEF\xBB\xBFISO-10303-21", 0) == 0;
+    if (extension == "step" || extension == "stp" || saysStep) {
+        if (!saysStep) throw InputError(path + ": not a readable STEP file: it does not begin with ISO-10303-21;");
+        return PartFormat::Step;
+    }
+    if (extension == "iges" || extension == "igs") {
+        // The first line of the start section carries its letter in column 73.
+        const std::size_t end = std::min(head.find('\n'), head.size());
+        if (end < 73 || head[72] != 'S')
+            throw InputError(path + ": not a readable IGES file: its first line has no S in column 73");
+        return PartFormat::Iges;
+    }
     if (extension == "stl") return checkStl(path, head, fileBytes);
     if (extension == "obj") return PartFormat::Obj;
     if (extension == "ply") {
@@ -208,7 +218,7 @@ PartFormat checkPartFile(const std::string& path, const std::string& head, std::
     }
     throw InputError(path + ": not a part file velidor reads (" +
                      (extension.empty() ? std::string("no extension") : "." + extension) +
-                     "); it reads .stl, .obj, .ply and .3mf");
+                     "); it reads .stl, .obj, .ply, .3mf, .step, .stp, .iges and .igs");
 }
 
 }  // namespace velidor::host

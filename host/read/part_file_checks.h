@@ -9,7 +9,7 @@
 
 namespace velidor::host {
 
-enum class PartFormat { Stl, AsciiStl, Obj, Ply, ThreeMf };
+enum class PartFormat { Stl, AsciiStl, Obj, Ply, ThreeMf, Step, Iges };
 
 // Inputs:
 //   path          the part file (a regular file), named in every message
@@ -17,8 +17,9 @@ enum class PartFormat { Stl, AsciiStl, Obj, Ply, ThreeMf };
 //   fileBytes     its size in bytes
 //   memoryBytes   what reading may use; a 3MF that inflates beyond it is refused
 // Output: the file's format, from its extension and its first bytes.
-// Throws InputError "<path>: <reason>" for a format that is not read (STEP
-// among them), a binary STL cut short (naming the triangle where it ends), a
+// Throws InputError "<path>: <reason>" for a format that is not read, a STEP
+// file that does not begin with ISO-10303-21, an IGES file whose first line is
+// no start-section line, a binary STL cut short (naming the triangle where it ends), a
 // PLY header without end_header or with counts its file cannot hold, a 3MF
 // whose model is missing, that inflates beyond memoryBytes or looks like a
 // zip bomb.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "read/cad_part.h"
 #include "read/mesh_topology.h"
 #include "read/part_mesh.h"
 
@@ -15,6 +16,8 @@ struct PartRead {
     PartMesh mesh;            // wound outward
     MeshTopology topology;
     double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};  // the mesh's bounding box, mm
+    bool isCad = false;       // read from STEP or IGES: cad tells its unit, tessellation and solids
+    CadPart cad;
 };
 
 }  // namespace velidor::host

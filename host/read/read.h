@@ -2,6 +2,9 @@
 #ifndef VELIDOR_HOST_READ_READ_H
 #define VELIDOR_HOST_READ_READ_H
 
+#include "read/cad_file_checks.h"
+#include "read/cad_part.h"
+#include "read/cad_reader.h"
 #include "read/mesh_topology.h"
 #include "read/part_file_checks.h"
 #include "read/part_mesh.h"

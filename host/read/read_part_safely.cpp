@@ -18,6 +18,7 @@
 #include <new>
 #include <sstream>
 
+#include "read/cad_reader.h"
 #include "read/part_file_checks.h"
 #include "read/read_part.h"
 
@@ -41,6 +42,14 @@ namespace {
 constexpr char kMeshFollows = 'M';
 constexpr char kRefusalFollows = 'E';
 constexpr char kOutOfMemory = 'O';
+
+std::string notReadable(PartFormat format) {
+    if (format == PartFormat::Step) return "not a readable STEP file";
+    if (format == PartFormat::Iges) return "not a readable IGES file";
+    return "not a readable mesh file";
+}
+
+std::string readerName(PartFormat format) { return isCadFormat(format) ? "CAD reader" : "mesh reader"; }
 
 std::string megabytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
 
@@ -75,7 +84,7 @@ std::uint64_t mappedBytes(const std::string& pid, bool resident = false) {
     return (resident ? inMemory : size) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-[[noreturn]] void readInChild(int out, const std::string& path, PartFormat format, double unitScale,
+[[noreturn]] void readInChild(int out, const std::string& path, PartFormat format, const CadRequest& request,
                               const ReadLimits& limits) {
     // A sanitizer reserves terabytes of shadow address space; its run is bounded
     // by the parent's watch of the resident size instead.
@@ -100,8 +109,15 @@ std::uint64_t mappedBytes(const std::string& pid, bool resident = false) {
     char kind = kMeshFollows;
     std::string message;
     PartMesh mesh;
+    std::string cadText;
     try {
-        mesh = readPartInProcess(path, format, unitScale);
+        if (isCadFormat(format)) {
+            CadPart cad;
+            mesh = readCadInProcess(path, format, request, cad);
+            cadText = cadPartText(cad);
+        } else {
+            mesh = readPartInProcess(path, format, request.unitScale);
+        }
     } catch (const InputError& e) {
         // The mesh reader turns its own failed allocations into an error text.
         kind = std::strstr(e.what(), "bad_alloc") != nullptr ? kOutOfMemory : kRefusalFollows;
@@ -110,14 +126,15 @@ std::uint64_t mappedBytes(const std::string& pid, bool resident = false) {
         kind = kOutOfMemory;
     } catch (const std::exception& e) {
         kind = kRefusalFollows;
-        message = path + ": not a readable mesh file (" + e.what() + ")";
+        message = path + ": " + notReadable(format) + " (" + e.what() + ")";
     }
     bool ok = writeAll(out, &kind, 1);
     if (kind == kMeshFollows) {
-        const std::uint64_t counts[2] = {mesh.coords.size(), mesh.triangles.size()};
+        const std::uint64_t counts[3] = {mesh.coords.size(), mesh.triangles.size(), cadText.size()};
         ok = ok && writeAll(out, counts, sizeof counts) &&
              writeAll(out, mesh.coords.data(), mesh.coords.size() * sizeof(double)) &&
-             writeAll(out, mesh.triangles.data(), mesh.triangles.size() * sizeof(int));
+             writeAll(out, mesh.triangles.data(), mesh.triangles.size() * sizeof(int)) &&
+             writeAll(out, cadText.data(), cadText.size());
     } else {
         ok = ok && writeAll(out, message.data(), message.size());
     }
@@ -166,19 +183,21 @@ Answer collect(int in, pid_t child, std::uint64_t residentAtStart, const ReadLim
     return answer;
 }
 
-PartMesh decodeMesh(const std::string& path, const std::string& bytes) {
-    std::uint64_t counts[2] = {0, 0};
+PartRead decodeMesh(const std::string& path, const std::string& bytes) {
+    std::uint64_t counts[3] = {0, 0, 0};
     const char* data = bytes.data() + 1;
     std::size_t left = bytes.size() - 1;
-    if (left < sizeof counts) throw InputError(path + ": the reading process ended without a whole mesh");
+    const InputError broken(path + ": the reading process ended without a whole mesh");
+    if (left < sizeof counts) throw broken;
     std::memcpy(counts, data, sizeof counts);
     data += sizeof counts;
     left -= sizeof counts;
     if (counts[0] % 3 != 0 || counts[1] % 3 != 0 || counts[0] > left / sizeof(double) ||
         counts[1] > (left - counts[0] * sizeof(double)) / sizeof(int) ||
-        left != counts[0] * sizeof(double) + counts[1] * sizeof(int))
-        throw InputError(path + ": the reading process ended without a whole mesh");
-    PartMesh mesh;
+        counts[2] != left - counts[0] * sizeof(double) - counts[1] * sizeof(int))
+        throw broken;
+    PartRead read;
+    PartMesh& mesh = read.mesh;
     mesh.coords.resize(counts[0]);
     mesh.triangles.resize(counts[1]);
     std::memcpy(mesh.coords.data(), data, counts[0] * sizeof(double));
@@ -187,7 +206,16 @@ PartMesh decodeMesh(const std::string& path, const std::string& bytes) {
     for (const int id : mesh.triangles)
         if (id < 0 || static_cast<std::uint64_t>(id) >= vertices)
             throw InputError(path + ": the reading process sent a triangle with an unknown vertex");
-    return mesh;
+    if (counts[2] > 0) {
+        try {
+            read.cad = cadPartFromText(std::string(data + counts[0] * sizeof(double) + counts[1] * sizeof(int),
+                                                   static_cast<std::size_t>(counts[2])));
+        } catch (const std::runtime_error&) {
+            throw InputError(path + ": the reading process sent a broken account of the CAD part");
+        }
+        read.isCad = true;
+    }
+    return read;
 }
 
 std::string fileKind(mode_t mode) {
@@ -208,6 +236,12 @@ ReadLimits readLimitsFor(double memoryMb) {
 }
 
 PartMesh readPartSafely(const std::string& path, double unitScale, const ReadLimits& limits) {
+    CadRequest request;
+    request.unitScale = unitScale;
+    return readPartSafely(path, request, limits).mesh;
+}
+
+PartRead readPartSafely(const std::string& path, const CadRequest& request, const ReadLimits& limits) {
     // Non-blocking, so a FIFO cannot hold the open; the type is checked on
     // what was opened, not on the name.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -242,6 +276,8 @@ PartMesh readPartSafely(const std::string& path, double unitScale, const ReadLim
         throw InputError(path + ": the file is larger than the memory budget of " + megabytes(limits.memoryBytes) +
                          " (--memory)");
     const PartFormat format = checkPartFile(path, head, fileBytes, limits.memoryBytes);
+    if (request.body != 0 && !isCadFormat(format))
+        throw InputError(path + ": --body picks a solid of a STEP or IGES file; a mesh file has none");
 
     int channel[2];
     if (pipe2(channel, O_CLOEXEC) != 0) throw std::runtime_error(path + ": cannot start the reading process");
@@ -256,7 +292,7 @@ PartMesh readPartSafely(const std::string& path, double unitScale, const ReadLim
     }
     if (child == 0) {
         ::close(channel[0]);
-        readInChild(channel[1], path, format, unitScale, limits);
+        readInChild(channel[1], path, format, request, limits);
     }
     ::close(channel[1]);
     Answer answer = collect(channel[0], child, residentAtStart, limits);
@@ -275,11 +311,11 @@ PartMesh readPartSafely(const std::string& path, double unitScale, const ReadLim
     if (WIFSIGNALED(status)) {
         // Under an address-space limit an allocation that fails inside the
         // reader often ends in an abort rather than an exception.
-        throw InputError(path + ": not a readable mesh file: the mesh reader failed on it (" +
+        throw InputError(path + ": " + notReadable(format) + ": the " + readerName(format) + " failed on it (" +
                          strsignal(WTERMSIG(status)) + ")");
     }
     if (answer.bytes.empty() || WEXITSTATUS(status) != 0)
-        throw InputError(path + ": not a readable mesh file: the mesh reader ended without an answer");
+        throw InputError(path + ": " + notReadable(format) + ": the " + readerName(format) + " ended without an answer");
     if (answer.bytes[0] == kRefusalFollows) throw InputError(answer.bytes.substr(1));
     if (answer.bytes[0] != kMeshFollows) throw InputError(path + ": the reading process sent no mesh");
     return decodeMesh(path, answer.bytes);

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "read/cad_part.h"
 #include "read/part_mesh.h"
+#include "read/part_read.h"
 
 namespace velidor::host {
 
@@ -32,6 +34,13 @@ ReadLimits readLimitsFor(double memoryMb);
 // Throws InputError "<path>: <reason>" for a file that is missing, not a
 // regular file, empty, malformed, beyond the limits, or that crashed the reader.
 PartMesh readPartSafely(const std::string& path, double unitScale, const ReadLimits& limits);
+
+// As above, and a STEP or IGES file is read through the CAD reader (in the
+// same bounded process) under request: its tessellation, --body and --unit.
+// Output: the mesh, isCad and cad of a PartRead (the rest is the caller's).
+// request.unitScale scales a mesh file, or a CAD file that names no unit.
+// Also throws InputError for a request.body on a mesh file.
+PartRead readPartSafely(const std::string& path, const CadRequest& request, const ReadLimits& limits);
 
 }  // namespace velidor::host
 

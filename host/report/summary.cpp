@@ -9,6 +9,7 @@
 
 #include "base/json_writer.h"
 #include "fill/weld_regions.h"
+#include "report/cad_report.h"
 #include "report/estimates_report.h"
 #include "thickness/thickness_figures.h"
 #include "thickness/thickness_limits.h"
@@ -68,6 +69,7 @@ void printSummary(std::ostream& out, const Results& r) {
                 r.read.mesh.vertexCount(), r.read.topology.closed() ? "closed" : "open", r.read.topology.signedVolume);
     out << line("  size %.3f x %.3f x %.3f mm, from (%.3f, %.3f, %.3f) mm\n", r.read.hi[0] - r.read.lo[0],
                 r.read.hi[1] - r.read.lo[1], r.read.hi[2] - r.read.lo[2], r.read.lo[0], r.read.lo[1], r.read.lo[2]);
+    printCadSummary(out, r);
     out << line("  grid %d x %d x %d voxels of %g mm, %d part voxels, voxel volume %.4g mm^3, part volume %.4g mm^3\n",
                 g.gridX, g.gridY, g.gridZ, g.voxelSize, r.grid.part.partVoxelCount, r.grid.voxelVolume, r.grid.part.partVolume);
     out << line("  projected area along x %.4g, y %.4g, z %.4g mm^2\n", r.grid.projectedArea[0], r.grid.projectedArea[1],
@@ -174,6 +176,7 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("meshVolume", r.read.topology.signedVolume);
     json.point("min", r.read.lo);
     json.point("max", r.read.hi);
+    writeCadJson(json, r);
     json.endObject();
 
     json.beginObject("grid");
@@ -302,6 +305,7 @@ void writeJson(std::ostream& out, const Results& r) {
         json.value("voxels", body.voxels);
         json.value("voxelsReached", body.voxelsReached);
         json.value("reached", body.voxelsReached > 0);
+        if (r.read.isCad) json.value("solid", solidOfBody(r, body));
         writeExtent(json, "extent", body.extent);
         json.endObject();
     }

@@ -28,6 +28,7 @@ namespace {
 constexpr double kSmallestMouldedPartMm = 1.0;
 constexpr double kLargestMouldedPartMm = 2000.0;
 constexpr double kFewestNominalWallVoxels = 5.0;
+constexpr double kDeflectionPerVoxel = 0.25;
 
 // The part's own sample housing, so the program shows something without a file.
 PartMesh sampleHousingMesh() {
@@ -59,6 +60,24 @@ void warnAboutScale(const Results& r, Progress& progress) {
                              static_cast<double>(r.thickness.nominal), voxelsAcross, r.grid.part.grid.voxelSize));
 }
 
+// The tessellation of a CAD part follows the grid its box will get: within a
+// quarter voxel of the exact surface, so the voxels see the exact shape.
+CadRequest cadRequest(const Options& options, const std::string& source) {
+    static_assert(kLargestSolid == kLargestBody, "--body largest means the same to the reader");
+    CadRequest request;
+    request.body = options.body;
+    request.unitScale = options.unitScale;
+    request.unit = options.unit;
+    request.unitGiven = options.unitGiven;
+    request.linearDeflection = [options, source](const double lo[3], const double hi[3]) {
+        if (options.toleranceMm > 0.0) return options.toleranceMm;
+        const GridPlan plan =
+            planGrid(source, lo, hi, options.voxelSize, options.voxelBudget, options.memoryMb * 1024.0 * 1024.0);
+        return kDeflectionPerVoxel * plan.voxelSize;
+    };
+    return request;
+}
+
 }  // namespace
 
 Results analysePart(const Options& options, Progress& progress) {
@@ -68,8 +87,20 @@ Results analysePart(const Options& options, Progress& progress) {
     r.read.unit = options.unit;
 
     progress.begin("reading");
-    r.read.mesh = options.input.empty() ? sampleHousingMesh()
-                                   : readPartSafely(options.input, options.unitScale, readLimitsFor(options.memoryMb));
+    if (options.input.empty()) {
+        if (options.body != 0)
+            throw InputError(r.read.source + ": --body picks a solid of a STEP or IGES file; a mesh file has none");
+        r.read.mesh = sampleHousingMesh();
+    } else {
+        PartRead file = readPartSafely(options.input, cadRequest(options, r.read.source), readLimitsFor(options.memoryMb));
+        r.read.mesh = std::move(file.mesh);
+        r.read.isCad = file.isCad;
+        if (r.read.isCad) {
+            r.read.cad = std::move(file.cad);
+            r.read.unit = r.read.cad.unit;
+            for (const std::string& w : r.read.cad.warnings) progress.warn(w);
+        }
+    }
     r.read.topology = inspectTopology(r.read.mesh);
     if (!r.read.topology.closed())
         progress.warn(r.read.source + format(": open mesh (%.0f edges with one triangle, %.0f with more than two); "
@@ -88,6 +119,12 @@ Results analysePart(const Options& options, Progress& progress) {
 
     const GridPlan plan = planGrid(r.read.source, r.read.lo, r.read.hi, options.voxelSize, options.voxelBudget,
                                    options.memoryMb * 1024.0 * 1024.0);
+    if (options.toleranceMm > 0.0 && !r.read.isCad)
+        progress.warn(r.read.source + ": --tolerance applies to STEP and IGES files only; the mesh is taken as it is");
+    if (r.read.isCad && options.toleranceMm > kDeflectionPerVoxel * plan.voxelSize)
+        progress.warn(r.read.source + format(": --tolerance %g mm is coarser than a quarter of the %g mm voxel; "
+                                             "the voxels see the facets",
+                                             options.toleranceMm, plan.voxelSize));
     progress.begin("voxelizing");
     r.grid.part = voxelize(r.read.mesh, plan, r.read.topology.closed(), progress);
     const double smallestExtent =

@@ -90,10 +90,11 @@ int wholeNumber(const std::string& option, const std::string& text, int lo, int 
 }
 
 void addAnalyseOptions(CLI::App& command, Options& o) {
-    command.add_option("PART", o.input, "STL, OBJ, PLY or 3MF file in mm (default: the built-in sample housing)")
+    command.add_option("PART", o.input, "STL, OBJ, PLY, 3MF, STEP or IGES file (default: the built-in sample housing)")
         ->type_name("");
-    command.add_flag_callback("--inch", [&o] { o.unit = "inch", o.unitScale = 25.4; }, "the file is in inches (--unit inch)");
-    valueOption(command, "--unit", "the file's unit (default mm)",
+    command.add_flag_callback("--inch", [&o] { o.unit = "inch", o.unitScale = 25.4, o.unitGiven = true; },
+                              "the file is in inches (--unit inch)");
+    valueOption(command, "--unit", "the file's unit (default mm; a STEP or IGES file's own unit comes first)",
                 [&o](const std::string& v) {
                     const struct {
                         const char* name;
@@ -103,6 +104,7 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
                         if (v == u.name) {
                             o.unit = u.name;
                             o.unitScale = u.mm;
+                            o.unitGiven = true;
                             return;
                         }
                     throw std::invalid_argument("--unit needs mm, cm, m or inch, got '" + v + "'");
@@ -110,6 +112,14 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
                 "mm|cm|m|inch");
     valueOption(command, "--voxel", "voxel edge length (default: from the part's extent and --budget)",
                 [&o](const std::string& v) { o.voxelSize = positive("--voxel", v); }, "MM");
+    valueOption(command, "--tolerance",
+                "STEP and IGES: the tessellation's largest distance from the exact surface (default a quarter voxel)",
+                [&o](const std::string& v) { o.toleranceMm = positive("--tolerance", v); }, "MM");
+    valueOption(command, "--body", "STEP and IGES: analyse only the N-th solid (from 1) or the largest",
+                [&o](const std::string& v) {
+                    o.body = v == "largest" ? kLargestSolid : wholeNumber("--body", v, 1, 1000000);
+                },
+                "N|largest");
     valueOption(command, "--budget", "grid voxels for the automatic voxel size (default 16000000)",
                 [&o](const std::string& v) { o.voxelBudget = positive("--budget", v); }, "N");
     valueOption(command, "--memory", "refuse grids that need more memory (default 8192)",
