@@ -2,6 +2,7 @@
 #ifndef VELIDOR_HOST_REPORT_REPORT_H
 #define VELIDOR_HOST_REPORT_REPORT_H
 
+#include "report/cad_report.h"
 #include "report/estimates_report.h"
 #include "report/gate_suggestion_report.h"
 #include "report/map_text.h"

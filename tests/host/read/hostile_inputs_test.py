@@ -153,7 +153,7 @@ with tempfile.TemporaryDirectory() as tmp:
         (["/dev/zero"], "/dev/zero: not a part file: it is a character device"),
         ([path("a_folder.stl")], "not a part file: it is a directory"),
         ([path("binary_stl_cut_short.stl")], "the binary STL ends at triangle 5 of 12"),
-        ([path("bracket.step")], "STEP files are not read"),
+        ([path("bracket.step")], "not a readable STEP file: its DATA section defines no entity"),
         ([path("box.stl"), "--voxel", "20"], "the voxel of 20 mm is larger than the part (10 x 6 x 4 mm)"),
         ([path("box.stl"), "--voxel", "0x10"], "--voxel needs a number, got '0x10'"),
         ([path("box.stl"), "--material", "XYZ"], "unknown material 'XYZ'"),
