@@ -165,7 +165,8 @@ std::string pathText(const py::object& path) {
 std::unique_ptr<Result> analyse(const py::object& path, const py::object& voxel, const py::object& budget,
                                 const py::object& gates, const py::object& pull, const py::object& material,
                                 const py::object& injectionTime, bool inch, const py::object& memory,
-                                const py::object& threads, bool quiet) {
+                                const py::object& threads, bool quiet, const py::object& body,
+                                const py::object& tolerance) {
     OptionArgs a;
     a.number("--voxel", voxel);
     a.number("--budget", budget);
@@ -175,6 +176,8 @@ std::unique_ptr<Result> analyse(const py::object& path, const py::object& voxel,
     a.number("--time", injectionTime);
     a.number("--memory", memory);
     a.number("--threads", threads);
+    a.text("--body", body);
+    a.number("--tolerance", tolerance);
     if (inch) a.args.emplace_back("--inch");
     if (quiet) a.args.emplace_back("--quiet");
     host::Options options = a.parse();
@@ -228,13 +231,13 @@ py::tuple readPart(const py::object& path, double unitScale) {
 void bindResult(py::module_& m) {
     m.def("read_part", &readPart, py::arg("path"), py::arg("unit_scale") = 1.0, R"doc(Reads a part file.
 
-Inputs: path of an STL, OBJ, PLY or 3MF file; unit_scale from the file's unit
-to mm. Output: (coords float64 (n, 3) mm, triangles int32 (m, 3)), identical
+Inputs: path of an STL, OBJ, PLY, 3MF, STEP or IGES file; unit_scale from
+the file's unit to mm (a STEP or IGES file's own unit comes first). Output: (coords float64 (n, 3) mm, triangles int32 (m, 3)), identical
 vertices joined. Raises InputError with the command line's message.)doc");
 
     m.def("_analyse", &analyse, py::arg("path"), py::arg("voxel"), py::arg("budget"), py::arg("gates"), py::arg("pull"),
           py::arg("material"), py::arg("injection_time"), py::arg("inch"), py::arg("memory"), py::arg("threads"),
-          py::arg("quiet"));
+          py::arg("quiet"), py::arg("body"), py::arg("tolerance"));
 
     py::class_<Result>(m, "Result", R"doc(
 One analysis of a part: the report and every array, as numpy views that share

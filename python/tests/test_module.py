@@ -229,6 +229,35 @@ def test_low_level_calls_refuse_arrays_the_library_would_overrun(plate):
         velidor.material("XYZ")
 
 
+CAD_PARTS = os.environ.get("VELIDOR_CAD_PARTS", "")
+
+
+@pytest.mark.parametrize("name,words", [("box.step", []), ("box.iges", ["--tolerance", "0.05"]),
+                                        ("two_solids.step", ["--body", "largest"])])
+def test_step_and_iges_read_as_the_command_line_reads_them(tmp_path, name, words):
+    path = os.path.join(CAD_PARTS, name)
+    kwargs = {"tolerance": 0.05} if "--tolerance" in words else {"body": "largest"} if "--body" in words else {}
+    result = velidor.analyse(path, voxel=VOXEL, **kwargs)
+    expected = program_report(tmp_path, path, "--voxel", str(VOXEL), *words)
+    assert comparable(result.report) == comparable(expected)
+    assert result.report["part"]["cad"]["solids"] == expected["part"]["cad"]["solids"]
+    coords, triangles = velidor.read_part(path)
+    assert triangles.shape[1] == 3 and len(coords) > 0
+
+
+def test_hostile_step_raises_the_command_lines_refusal(tmp_path):
+    with open(os.path.join(CAD_PARTS, "box.step")) as f:
+        text = f.read()
+    path = tmp_path / "missing_reference.step"
+    path.write_text(text.replace("#16 = CLOSED_SHELL('',(#17,", "#16 = CLOSED_SHELL('',(#9999,"))
+    status, refusal = run_program(str(path))
+    assert status == 2
+    with pytest.raises(velidor.InputError) as raised:
+        velidor.analyse(str(path))
+    assert str(raised.value) == refusal == (
+        f"{path}: not a readable STEP file: entity #16 refers to #9999, which the file does not define")
+
+
 def test_read_part_gives_the_mesh(parts, plate):
     coords, triangles = velidor.read_part(parts["plate"])
     assert coords.dtype == np.float64 and coords.shape[1] == 3 and triangles.dtype == np.int32

@@ -16,11 +16,12 @@ __all__ = ["InputError", "Inspectors", "OptionError", "Result", "Strip", "analys
 
 
 def analyse(path, voxel=None, budget=None, gates=None, pull="z", material="PP", injection_time=1.0, *,
-            inch=False, memory=None, threads=None, quiet=True):
+            inch=False, memory=None, threads=None, quiet=True, body=None, tolerance=None):
     """Analyses a part file as ``velidor analyse`` does.
 
     Inputs:
-        path            STL, OBJ, PLY or 3MF file in mm (None: the built-in sample housing)
+        path            STL, OBJ, PLY or 3MF file in mm, or STEP or IGES in its own unit
+                        (None: the built-in sample housing)
         voxel           voxel edge length, mm (None: from the part's extent and budget)
         budget          grid voxels for the automatic voxel size (None: 16 million)
         gates           sequence of (x, y, z) gate positions, mm (None: the solver's own start)
@@ -31,8 +32,11 @@ def analyse(path, voxel=None, budget=None, gates=None, pull="z", material="PP", 
         memory          refuse grids that need more, MB (None: 8192)
         threads         worker threads of the thickness measure (None: all cores, at most 8)
         quiet           no progress lines on stderr (warnings are always printed)
+        body            STEP and IGES: analyse only solid N (from 1) or "largest" (None: all)
+        tolerance       STEP and IGES: the tessellation's deflection, mm (None: a quarter voxel)
     Output: a Result. Raises InputError (a part that cannot be analysed) or
     OptionError (a value the command line would refuse) with the command
     line's one-line message. The GIL is released while the analysis runs.
     """
-    return _core._analyse(path, voxel, budget, gates, pull, material, injection_time, inch, memory, threads, quiet)
+    return _core._analyse(path, voxel, budget, gates, pull, material, injection_time, inch, memory, threads, quiet,
+                          body, tolerance)

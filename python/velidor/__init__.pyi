@@ -79,7 +79,8 @@ class Result:
 def analyse(path: Optional[_Path], voxel: Optional[float] = ..., budget: Optional[float] = ...,
             gates: Optional[Sequence[_Point]] = ..., pull: str = ..., material: str = ...,
             injection_time: float = ..., *, inch: bool = ..., memory: Optional[float] = ...,
-            threads: Optional[int] = ..., quiet: bool = ...) -> Result: ...
+            threads: Optional[int] = ..., quiet: bool = ..., body: Union[int, str, None] = ...,
+            tolerance: Optional[float] = ...) -> Result: ...
 
 
 def read_part(path: _Path, unit_scale: float = ...) -> Tuple[_F64, _I32]: ...

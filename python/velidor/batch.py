@@ -19,7 +19,7 @@ USAGE_ERROR = 2
 def parse_args(argv):
     """Input: the command-line words after the program name. Output: the argparse namespace."""
     p = argparse.ArgumentParser(prog="python3 -m velidor.batch", description=__doc__.split("\n\n")[0])
-    p.add_argument("parts", nargs="+", metavar="PART", help="STL, OBJ, PLY or 3MF files in mm")
+    p.add_argument("parts", nargs="+", metavar="PART", help="STL, OBJ, PLY or 3MF files in mm, STEP or IGES files in their own unit")
     p.add_argument("--gates", metavar="FILE",
                    help="one gate set per line, gates X,Y,Z in mm separated by ';' ('-': the solver's own start)")
     p.add_argument("--materials", default="PP", metavar="PP,ABS", help="comma-separated resin names (default PP)")

@@ -253,6 +253,28 @@ class ServerTest(unittest.TestCase):
         status, _ = v.json("POST", "/api/fill", json.dumps({"gates": [[1, 1, 1]]}))
         self.assertEqual(status, 200)
 
+    def test_uploads_of_step_and_iges(self):
+        # Read exactly as the command line reads them; a hostile one leaves the part shown.
+        v = self.viewer
+        folder = os.environ["VELIDOR_CAD_PARTS"]
+        for name, kind in (("box.step", "STEP"), ("box.iges", "IGES")):
+            with self.subTest(name=name):
+                with open(os.path.join(folder, name), "rb") as f:
+                    status, _, body = v.request("POST", f"/api/part?name={name}", body=f.read())
+                self.assertEqual(status, 200, body)
+                _, report = v.json("GET", "/api/report")
+                self.assertEqual((report["part"]["source"], report["part"]["cad"]["format"]), (name, kind))
+                self.assertAlmostEqual(report["part"]["cad"]["exactVolume"], 6000.0, places=6)
+        with open(os.path.join(folder, "box.step"), "rb") as f:
+            whole = f.read()
+        cut = whole[:whole.rindex(b";\n", 0, len(whole) // 2) + 2]  # after a whole entity
+        status, _, body = v.request("POST", "/api/part?name=cut.step", body=cut)
+        self.assertEqual(status, 400)
+        self.assertEqual(json.loads(body)["error"],
+                         "cut.step: not a readable STEP file: it ends before END-ISO-10303-21; (cut short?)")
+        _, report = v.json("GET", "/api/report")
+        self.assertEqual(report["part"]["source"], "box.iges")
+
 
 class LifecycleTest(unittest.TestCase):
     def test_one_line_on_stdout_and_clean_stop(self):

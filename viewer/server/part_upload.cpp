@@ -64,8 +64,9 @@ void withUploadedPart(const std::string& name, const std::string& bytes,
                       const std::function<void(const std::string& path)>& use) {
     const std::string shown = name.empty() ? "upload" : name;
     const std::string ext = extensionOf(name);
-    if (ext != "stl" && ext != "obj" && ext != "ply" && ext != "3mf")
-        throw host::InputError(shown + ": not a part file (STL, OBJ, PLY or 3MF)");
+    static const char* kRead[] = {"stl", "obj", "ply", "3mf", "step", "stp", "iges", "igs"};
+    if (std::find(std::begin(kRead), std::end(kRead), ext) == std::end(kRead))
+        throw host::InputError(shown + ": not a part file (STL, OBJ, PLY, 3MF, STEP or IGES)");
     if (bytes.size() > kMaxUploadBytes) throw host::InputError(shown + ": larger than the upload limit");
     TemporaryPart file(ext);
     {

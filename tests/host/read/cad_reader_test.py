@@ -187,7 +187,7 @@ def hostile_files(tmp, text):
     """(file name, contents, the refusal after 'velidor: PATH: ') for each hostile file."""
     box_step = text("box.step")
     box_iges = text("box.iges")
-    cut = box_step[:box_step.index("\n", len(box_step) // 2) + 1]
+    cut = box_step[:box_step.rindex(";\n", 0, len(box_step) // 2) + 2]  # after a whole entity
     end = box_step.index("ENDSEC;", box_step.index("DATA;"))
     huge = box_step[:end] + "#50000000 = CARTESIAN_POINT('',(0.,0.,0.));\n" + box_step[end:]
     external = (box_step[:end] + "#9000 = DOCUMENT_FILE('bolt.stp','',$,#9001,'','');\n"
