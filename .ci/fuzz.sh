@@ -35,9 +35,20 @@ done
 if [ -x "$out/fuzz/fuzz_part_reading" ]; then
   mkdir -p "$out/corpus/part_reading"
   "$out/fuzz/fuzz_part_reading_seeds" "$out/corpus/part_reading"
+  # STEP and IGES seeds: the CAD fixture parts, behind the bytes that pick .step (4) and .iges (5).
+  if [ -x "$out/fixtures/velidor_make_cad_parts" ]; then
+    cad=$(mktemp -d)
+    "$out/fixtures/velidor_make_cad_parts" "$cad" >/dev/null
+    for f in box drafted_box cylinder_with_hole two_solids box_inch; do
+      { printf '\004'; cat "$cad/$f.step"; } > "$out/corpus/part_reading/$f.step"
+    done
+    { printf '\005'; cat "$cad/box.iges"; } > "$out/corpus/part_reading/box.iges"
+    rm -rf "$cad"
+  fi
   echo "== fuzzing part_reading for ${seconds} s"
   status=0
-  "$out/fuzz/fuzz_part_reading" -max_total_time="$seconds" -close_fd_mask=1 -max_len=4096 -timeout=30 \
+  # Long enough for the STEP seeds (box.step is about 16 KB).
+  "$out/fuzz/fuzz_part_reading" -max_total_time="$seconds" -close_fd_mask=1 -max_len=40000 -timeout=30 \
     -malloc_limit_mb=1048576 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/part_reading-" "$out/corpus/part_reading" >"$out/part_reading.log" 2>&1 || status=$?
   grep -E "stat::number_of_executed_units|DONE|ERROR|SUMMARY" "$out/part_reading.log" || true

@@ -1,7 +1,10 @@
 // libFuzzer harness of the part-reading path: the bytes become a part file
-// (the first byte picks STL, OBJ, PLY or 3MF), which is read the way every
-// face reads it and voxelized on a small grid. A refusal is a result; a
-// crash, a hang or a sanitizer report of this process is a finding.
+// (the first byte picks STL, OBJ, PLY, 3MF, STEP or IGES), which is read the
+// way every face reads it and voxelized on a small grid. A refusal is a
+// result; a crash, a hang or a sanitizer report of this process is a finding.
+// The reader runs in a child whose faults end as refusals, so the STEP and
+// IGES structure checks, which the reader runs first, also run here, where
+// the sanitizers see them.
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,13 +14,15 @@
 #include <string>
 
 #include "base/progress.h"
+#include "read/cad_file_checks.h"
 #include "grid/voxelize.h"
 #include "read/mesh_topology.h"
 #include "read/read_part_safely.h"
 
 namespace {
 
-const char* const kExtensions[] = {".stl", ".obj", ".ply", ".3mf"};
+const char* const kExtensions[] = {".stl", ".obj", ".ply", ".3mf", ".step", ".iges"};
+constexpr std::size_t kFormats = sizeof kExtensions / sizeof kExtensions[0];
 
 // Outlives every static destructor, so the exit handler can still name it.
 char gScratchFolder[] = "/tmp/velidor-part-fuzz-XXXXXX";
@@ -40,7 +45,16 @@ const char* scratchFolder() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velidor::host;
     if (size < 1) return 0;
-    const std::string path = std::string(scratchFolder()) + "/part" + kExtensions[data[0] % 4];
+    const std::size_t format = data[0] % kFormats;
+    const std::string path = std::string(scratchFolder()) + "/part" + kExtensions[format];
+    if (format >= 4) {
+        const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+        try {
+            if (format == 4) checkStepText(path, text);
+            else checkIgesText(path, text);
+        } catch (const InputError&) {
+        }
+    }
     {
         FILE* file = std::fopen(path.c_str(), "wb");
         if (file == nullptr) std::abort();
