@@ -3,6 +3,7 @@
 # and offers VELIDOR_BUILD_HOST_TOOL, on by default only when all are present.
 # The fuzz build looks for them too: it fuzzes the host's part reading.
 set(_velidor_host_found OFF)
+set(_velidor_occt_found OFF)
 if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS)
   find_package(assimp QUIET)
   find_package(PNG QUIET)
@@ -32,7 +33,6 @@ if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS)
   find_package(nlohmann_json 3 QUIET)
   # STEP and IGES: OpenCASCADE's data exchange, meshing and modelling toolkits.
   find_package(OpenCASCADE CONFIG QUIET)
-  set(_velidor_occt_found OFF)
   if(OpenCASCADE_FOUND AND TARGET TKSTEP AND TARGET TKIGES AND TARGET TKMesh AND TARGET TKTopAlgo)
     set(_velidor_occt_found ON)
   endif()
