@@ -134,6 +134,17 @@ def check_bodies(tmp):
               "--body %s: bodies %s, mesh volume %s" % (body, r["fill"]["bodies"], r["part"]["meshVolume"]))
 
 
+def check_left_out(tmp):
+    """A sheet beside the solid closes no volume: reported, warned of and left out of the analysis."""
+    r, _, stderr = report(tmp, part("box_and_sheet.step"), "--voxel", "0.5")
+    if r is not None:
+        cad = r["part"]["cad"]
+        check((cad["openShellsLeftOut"], cad["looseFacesLeftOut"], len(cad["solids"])) == (1, 0, 1), "sheet: %s" % cad)
+        check(near(r["part"]["meshVolume"], 6000, 1e-6) and r["part"]["max"] == [20, 30, 10], "sheet: %s" % r["part"])
+        wanted = "velidor: warning: %s: 1 shell(s) and 0 face(s) close no volume; left out" % part("box_and_sheet.step")
+        check(wanted in stderr.splitlines(), "sheet: %r" % stderr)
+
+
 def check_units(tmp):
     """The file's unit comes first; --unit only speaks for files that name none."""
     r, _, stderr = report(tmp, part("box_inch.step"), "--voxel", "0.5")
@@ -257,6 +268,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         check_solid_part(tmp)
         check_bodies(tmp)
+        check_left_out(tmp)
         check_units(tmp)
         check_draft(tmp)
         check_hostile(tmp)
