@@ -38,7 +38,8 @@ if [ -x "$out/fuzz/fuzz_part_reading" ]; then
   # STEP and IGES seeds: the CAD fixture parts, behind the bytes that pick .step (4) and .iges (5).
   if [ -x "$out/fixtures/velidor_make_cad_parts" ]; then
     cad=$(mktemp -d)
-    "$out/fixtures/velidor_make_cad_parts" "$cad" >/dev/null
+    # OpenCASCADE keeps its session tables to the end of the process (see the suppressions).
+    LSAN_OPTIONS=suppressions=$PWD/tests/host/lsan_suppressions.txt "$out/fixtures/velidor_make_cad_parts" "$cad" >/dev/null
     for f in box drafted_box cylinder_with_hole two_solids box_inch; do
       { printf '\004'; cat "$cad/$f.step"; } > "$out/corpus/part_reading/$f.step"
     done
