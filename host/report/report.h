@@ -13,6 +13,7 @@
 #include "report/staging_folder.h"
 #include "report/summary.h"
 #include "report/view_scene.h"
+#include "report/view_weld_lines.h"
 #include "report/vtk_files.h"
 #include "report/zlib_blocks.h"
 

@@ -101,9 +101,11 @@ void setRange(ViewLayer& layer) {
     if (!(layer.hi > layer.lo)) layer.hi = layer.lo + 1.0;
 }
 
+}  // namespace
+
 // Findings inside the wall show on the surface cell nearest to them, so that
 // a weld line or an undercut deep in a wall still has a trace to see.
-std::int32_t nearestCell(const ViewScene& s, const GridPlan& g, std::size_t id) {
+std::int32_t nearestSurfaceCell(const ViewScene& s, const GridPlan& g, std::size_t id) {
     const std::int32_t own = s.cellOfVoxel(g, id);
     if (own >= 0 || id >= g.voxelCount()) return own;
     const std::array<std::size_t, 3> at = g.coordinates(id);
@@ -131,6 +133,10 @@ std::int32_t nearestCell(const ViewScene& s, const GridPlan& g, std::size_t id) 
     }
     return -1;
 }
+
+namespace {
+
+std::int32_t nearestCell(const ViewScene& s, const GridPlan& g, std::size_t id) { return nearestSurfaceCell(s, g, id); }
 
 // Marks (value 1, or the most severe value) the cells of a voxel list.
 void markVoxels(ViewLayer& layer, const ViewScene& s, const GridPlan& g, const std::vector<unsigned int>& ids,
@@ -290,8 +296,8 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
     markVoxels(knives, s, g, r.knives.edges.ids, 1.0f);
 
     addLayer(s, "fill-order", "Fill order (share of the volume filled)", "%");
-    addLayer(s, "fill-cost", "Fill cost", "");
-    addLayer(s, "weld-lines", "Weld lines (score)", "");
+    addLayer(s, "fill-cost", "Fill cost (path times flow resistance)", "voxel edges x resistance");
+    addLayer(s, "weld-lines", "Raw weld voxels of the solver (score)", "score");
     updateFillLayers(s, r);
     return s;
 }

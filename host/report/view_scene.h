@@ -53,6 +53,10 @@ void updateFillLayers(ViewScene& scene, const Results& results);
 // layer names, units, categories and ranges), without the arrays.
 std::string sceneDescriptionJson(const ViewScene& scene, const Results& results);
 
+// Inputs: scene, its grid, a voxel id. Output: the voxel's surface cell, else
+// the nearest one within three cells, else -1.
+std::int32_t nearestSurfaceCell(const ViewScene& scene, const GridPlan& grid, std::size_t id);
+
 // Input: a layer. Output: its values as little-endian float32 bytes.
 std::string layerBytes(const ViewLayer& layer);
 

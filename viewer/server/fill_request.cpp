@@ -22,7 +22,8 @@ double finiteNumber(const json& value, const std::string& what) {
 
 }  // namespace
 
-host::Options applyFillRequest(const std::string& body, const host::Options& current) {
+host::Options applyFillRequest(const std::string& body, const host::Options& current, FillFlags* flags) {
+    FillFlags given;
     json request;
     try {
         request = json::parse(body);
@@ -56,10 +57,18 @@ host::Options applyFillRequest(const std::string& body, const host::Options& cur
             const double t = finiteNumber(value, "injectionTime");
             if (!(t > 0.0) || t > 1.0e4) throw std::invalid_argument("injectionTime must be between 0 and 10000 s");
             options.injectionTime = t;
+        } else if (key == "snap") {
+            if (!value.is_boolean()) throw std::invalid_argument("snap must be true or false");
+            given.snap = value.get<bool>();
+        } else if (key == "answer") {
+            const std::string kind = value.is_string() ? value.get<std::string>() : "";
+            if (kind != "page" && kind != "report") throw std::invalid_argument("answer must be \"page\" or \"report\"");
+            given.pageAnswer = kind == "page";
         } else {
             throw std::invalid_argument(oneLine("unknown field '" + key + "'"));
         }
     }
+    if (flags) *flags = given;
     return options;
 }
 

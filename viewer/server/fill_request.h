@@ -11,12 +11,20 @@ namespace velidor::viewer {
 // Gates one request may place.
 constexpr std::size_t kMaxGates = 64;
 
+// How the page wants a fill: its clicks moved onto the part, and an answer
+// of only what it draws.
+struct FillFlags {
+    bool snap = false;        // "snap": true, gates move to the nearest surface voxel
+    bool pageAnswer = false;  // "answer": "page" (else "report", the default)
+};
+
 // Inputs: body, JSON {"gates": [[x, y, z], ...] (mm), "pull": "x"|"y"|"z",
-// "material": name, "injectionTime": s}, every field optional; current, the
-// options of the fill shown now. Output: current with the given fields
-// replaced. Throws std::invalid_argument with a one-line reason for bad JSON,
-// an unknown field or a bad value.
-host::Options applyFillRequest(const std::string& body, const host::Options& current);
+// "material": name, "injectionTime": s, "snap": bool, "answer":
+// "page"|"report"}, every field optional; current, the options of the fill
+// shown now. Output: current with the given fields replaced, and the flags
+// in *flags when given. Throws std::invalid_argument with a one-line reason
+// for bad JSON, an unknown field or a bad value.
+host::Options applyFillRequest(const std::string& body, const host::Options& current, FillFlags* flags = nullptr);
 
 }  // namespace velidor::viewer
 

@@ -1,6 +1,7 @@
 #include "report_html.h"
 
 #include <filesystem>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -41,6 +42,11 @@ std::string reportHtml(const host::Results& results) {
     data["scene"]["estimates"] = estimatesSection(results);
     data["arrays"]["cells"] = base64(host::cellBytes(scene));
     data["arrays"]["faces"] = base64(host::faceBytes(scene));
+    data["arrays"]["weld-line-segments"] = base64(host::segmentBytes(host::weldLineSegments(scene, results)));
+    // The results panel reads the report itself.
+    std::ostringstream report;
+    host::writeJson(report, results);
+    data["report"] = nlohmann::json::parse(report.str());
     for (const host::ViewLayer& layer : scene.layers) data["arrays"]["layer/" + layer.name] = base64(host::layerBytes(layer));
     // "<" only occurs inside JSON strings, so escaping it keeps the data from
     // ever closing the script element.

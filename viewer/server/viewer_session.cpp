@@ -6,6 +6,7 @@
 
 #include "estimates_section.h"
 #include "fill_request.h"
+#include "gate_snap.h"
 #include "one_line.h"
 #include "part_upload.h"
 #include "report/report.h"
@@ -14,8 +15,22 @@
 
 namespace velidor::viewer {
 
+namespace {
+
+// The colour ranges of the layers a fill changes, so that the page need not
+// ask for the whole scene again.
+nlohmann::json fillLayerRanges(const host::ViewScene& scene) {
+    nlohmann::json ranges = nlohmann::json::object();
+    for (const host::ViewLayer& layer : scene.layers)
+        if (layer.name == "fill-order" || layer.name == "fill-cost" || layer.name == "weld-lines")
+            ranges[layer.name] = {layer.lo, layer.hi};
+    return ranges;
+}
+
+}  // namespace
+
 Answer errorAnswer(int status, const std::string& reason) {
-    return {status, "application/json", nlohmann::json{{"error", oneLine(reason)}}.dump() + "\n"};
+    return {status, kJsonType, nlohmann::json{{"error", oneLine(reason)}}.dump() + "\n"};
 }
 
 ViewerSession::ViewerSession(const host::Options& options, host::Results results)
@@ -29,7 +44,7 @@ Answer ViewerSession::report() const {
     std::shared_lock lock(data_);
     std::ostringstream out;
     host::writeJson(out, results_);
-    return {200, "application/json", out.str()};
+    return {200, kJsonType, out.str()};
 }
 
 Answer ViewerSession::scene() const {
@@ -37,7 +52,7 @@ Answer ViewerSession::scene() const {
     nlohmann::json scene = nlohmann::json::parse(host::sceneDescriptionJson(scene_, results_));
     scene["estimates"] = estimatesSection(results_);
     scene["uploadLimitBytes"] = kMaxUploadBytes;
-    return {200, "application/json", scene.dump()};
+    return {200, kJsonType, scene.dump()};
 }
 
 Answer ViewerSession::array(const std::string& name) const {
@@ -45,6 +60,7 @@ Answer ViewerSession::array(const std::string& name) const {
     const std::string binary = "application/octet-stream";
     if (name == "cells") return {200, binary, host::cellBytes(scene_)};
     if (name == "faces") return {200, binary, host::faceBytes(scene_)};
+    if (name == "weld-line-segments") return {200, binary, host::segmentBytes(host::weldLineSegments(scene_, results_))};
     const std::string prefix = "layer/";
     if (name.compare(0, prefix.size(), prefix) == 0)
         for (const host::ViewLayer& layer : scene_.layers)
@@ -55,13 +71,18 @@ Answer ViewerSession::array(const std::string& name) const {
 Answer ViewerSession::fill(const std::string& body) {
     const unsigned long ticket = ++latestFill_;
     host::Options next;
+    FillFlags flags;
     {
         std::shared_lock lock(data_);
         try {
-            next = applyFillRequest(body, options_);
+            next = applyFillRequest(body, options_, &flags);
         } catch (const std::invalid_argument& e) {
             return errorAnswer(400, e.what());
         }
+        // A click on the drawn cells lies within a cell and a voxel of the part's surface.
+        if (flags.snap)
+            for (auto& gate : next.gates)
+                if (const auto at = nearestSurfaceVoxel(gate, results_.grid.part, scene_.stride + 2)) gate = *at;
     }
     std::lock_guard run(runs_);
     // A request that waited while a newer one arrived is not run at all.
@@ -86,10 +107,17 @@ Answer ViewerSession::fill(const std::string& body) {
         answer["fill"] = report["fill"];
         answer["weldLines"] = report["weldLines"];
         answer["estimates"] = report["estimates"];
+        if (flags.pageAnswer) {
+            // The page draws the lines, not the solver's regions: the count is enough.
+            answer["weldLines"]["regionCount"] = answer["weldLines"]["regions"].size();
+            answer["weldLines"].erase("regions");
+            answer["fill"]["layerRanges"] = fillLayerRanges(scene_);
+            answer["reportWarnings"] = report["warnings"];
+        }
     }
     answer["warnings"] = progress.warnings();
     for (const auto& step : progress.steps()) answer["seconds"][step.first] = step.second;
-    return {200, "application/json", answer.dump()};
+    return {200, kJsonType, answer.dump()};
 }
 
 Answer ViewerSession::suggestGates(const std::string& body) {
@@ -137,7 +165,7 @@ Answer ViewerSession::suggestGates(const std::string& body) {
     if (suggestion.cancelled) return errorAnswer(409, "superseded by a newer suggestion request or another part");
     std::ostringstream out;
     host::writeGateSuggestionJson(out, copy.read.source, suggestion);
-    return {200, "application/json", out.str()};
+    return {200, kJsonType, out.str()};
 }
 
 Answer ViewerSession::openPart(const std::string& name, const std::string& bytes) {

@@ -15,10 +15,14 @@
 
 namespace velidor::viewer {
 
+// JSON answers name their charset: loopback gains nothing from compressing
+// them, and the server compresses only a bare "application/json".
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+
 // What a request handler answers: status, content type, body.
 struct Answer {
     int status = 200;
-    std::string type = "application/json";
+    std::string type = kJsonType;
     std::string body;
 };
 

@@ -46,3 +46,9 @@ export function valueColour(layer, value) {
   if (layer.categorical) return CATEGORY_COLOURS[Math.round(value) % CATEGORY_COLOURS.length];
   return scaleColour((value - layer.lo) / (layer.hi - layer.lo));
 }
+
+// Lines and the section's cap: colours no layer's colour times a face shade
+// reaches (pure yellow, a green with no red, a peach with full red).
+export const WELD_COLOUR = [255, 255, 0];
+export const MELD_COLOUR = [0, 255, 120];
+export const CAP_COLOUR = [255, 200, 150];

@@ -38,6 +38,7 @@ export class ServerSource {
     return body;
   }
   async scene() { return this.json('/api/scene'); }
+  async report() { return this.json('/api/report'); }
   async array(name) {
     const response = await fetch(`/api/array/${name}`, { headers: this.headers() });
     if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
@@ -67,6 +68,7 @@ export class EmbeddedSource {
     this.interactive = false;
   }
   async scene() { return this.data.scene; }
+  async report() { return this.data.report; }
   async array(name) {
     const text = this.data.arrays[name];
     if (text === undefined) throw new Error(`${name}: not in this report`);

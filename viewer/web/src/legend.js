@@ -2,7 +2,7 @@
 // colour in data-rgb.
 import {
   CATEGORY_COLOURS, SCALE_STOPS, NO_VALUE, UNFILLED, GATE_COLOUR, SUGGESTION_COLOUR, AIR_TRAP_COLOUR, SINK_RISK_COLOUR,
-  scaleColour,
+  WELD_COLOUR, MELD_COLOUR, CAP_COLOUR, scaleColour,
 } from './colours.js';
 
 // A marker's row carries data-marker: its colour is a marker's, not the layer's.
@@ -27,7 +27,8 @@ function formatValue(value) {
 }
 
 // Inputs: the legend element, a layer description, whether the fill front is
-// shown, which markers are drawn ({ suggestions, airTraps, sinkRisks }).
+// shown, which markers are drawn ({ suggestions, airTraps, sinkRisks, lines:
+// { weld, meld, weldAngle } counts or null, section }).
 // Output: the legend drawn.
 export function drawLegend(element, layer, showsFront, markers = {}) {
   element.replaceChildren();
@@ -54,6 +55,12 @@ export function drawLegend(element, layer, showsFront, markers = {}) {
   if (markers.suggestions) element.append(swatch(SUGGESTION_COLOUR, 'suggested gate (click to gate there)', true));
   if (markers.airTraps) element.append(swatch(AIR_TRAP_COLOUR, 'air trap (vent here)', true));
   if (markers.sinkRisks) element.append(swatch(SINK_RISK_COLOUR, 'sink-mark risk', true));
+  if (markers.lines) {
+    const { weld, meld, weldAngle } = markers.lines;
+    element.append(swatch(WELD_COLOUR, `weld lines: ${weld} (fronts meet at ${weldAngle}° or more)`, true));
+    element.append(swatch(MELD_COLOUR, `meld lines: ${meld} (below ${weldAngle}°)`, true));
+  }
+  if (markers.section) element.append(swatch(CAP_COLOUR, 'cut by the section', true));
 }
 
 export { formatValue };

@@ -10,6 +10,9 @@ import { GATE_COLOUR } from './colours.js';
 import { LatestRequests } from './latest_requests.js';
 import { drawSuggestionMarkers, drawEstimateMarkers } from './markers.js';
 import { drawEstimates } from './estimates_panel.js';
+import { drawResults, rangeText, lineCounts } from './results_panel.js';
+import { drawWeldLines, resizeWeldLines } from './weld_lines_layer.js';
+import { CAP_COLOUR } from './colours.js';
 
 const $ = (id) => document.getElementById(id);
 const embedded = embeddedData();
@@ -18,6 +21,7 @@ const source = embedded ? new EmbeddedSource(embedded) : new ServerSource();
 const view = {
   ready: false, scene: null, surface: null, values: {}, layer: null, gates: [], fillGeneration: 0,
   error: '', shade: SHADE, suggestions: [], suggestionGeneration: 0, estimates: null,
+  report: null, segments: new Float32Array(0), fillComplete: 0, committedGates: [],
 };
 window.velidorView = view;
 
@@ -31,71 +35,182 @@ renderer.setClearColor(0xf4f4f4);
 renderer.localClippingEnabled = false;
 const scene3 = new THREE.Scene();
 const camera = new THREE.PerspectiveCamera(40, 1, 0.1, 10000);
-const controls = new OrbitControls(camera, canvas);
-controls.enableDamping = false;
+let controls = null;
 const gateGroup = new THREE.Group();
 scene3.add(gateGroup);
 const suggestionGroup = new THREE.Group();
 const estimateGroup = new THREE.Group();
-scene3.add(estimateGroup, suggestionGroup);
+const weldGroup = new THREE.Group();
+scene3.add(estimateGroup, suggestionGroup, weldGroup);
 const section = new THREE.Plane(new THREE.Vector3(0, 0, -1), 0);
+let clipPlanes = [];
+const capMaterial = new THREE.MeshBasicMaterial({ color: new THREE.Color(...CAP_COLOUR.map((c) => c / 255)), side: THREE.BackSide });
 
-function render() { renderer.render(scene3, camera); }
-controls.addEventListener('change', render);
+// Every object drawn, markers and lines included, is cut by the section.
+function render() {
+  scene3.traverse((o) => { if (o.material && o.material.clippingPlanes !== clipPlanes) o.material.clippingPlanes = clipPlanes; });
+  renderer.render(scene3, camera);
+}
+
+// The orbit turns about the pull axis, which points up on the screen.
+const AXES = { x: [1, 0, 0], y: [0, 1, 0], z: [0, 0, 1] };
+function pullAxis() { return view.report ? view.report.fill.projectionAxis : (view.scene ? view.scene.pullAxis : 'z'); }
+function makeControls() {
+  const target = controls ? controls.target.clone() : new THREE.Vector3();
+  if (controls) controls.dispose();
+  camera.up.set(...AXES[pullAxis()]);
+  controls = new OrbitControls(camera, canvas);
+  controls.enableDamping = false;
+  controls.target.copy(target);
+  controls.addEventListener('change', render);
+  controls.update();
+}
+makeControls();
+
+function canvasSize() { return { width: canvas.width, height: canvas.height }; }
 
 function resize() {
   const rect = canvas.parentElement.getBoundingClientRect();
   renderer.setSize(rect.width, rect.height, false);
   camera.aspect = rect.width / Math.max(rect.height, 1);
   camera.updateProjectionMatrix();
+  resizeWeldLines(weldGroup, canvasSize());
   render();
 }
 window.addEventListener('resize', resize);
 
-function fit() {
+// Input: direction from the part's centre to the camera (default: front
+// right, above, with the pull axis up). Output: the whole part in view,
+// whichever of the window's sides is the shorter.
+function fit(direction) {
   if (!view.surface) return;
+  const k = 'xyz'.indexOf(pullAxis());
+  let dir = new THREE.Vector3();
+  if (direction) dir.copy(direction);
+  else {
+    dir.setComponent((k + 1) % 3, 0.9);
+    dir.setComponent((k + 2) % 3, -1.3);
+    dir.setComponent(k, 0.8);
+  }
+  dir.normalize();
+  // Looking straight along the up axis: nudge so that "up" on screen is defined.
+  if (Math.abs(dir.getComponent(k)) > 0.9999) dir.setComponent((k + 2) % 3, -1e-3).normalize();
   const sphere = view.surface.mesh.geometry.boundingSphere;
-  const distance = sphere.radius / Math.sin((camera.fov * Math.PI) / 360) * 1.1;
+  const vertical = (camera.fov * Math.PI) / 180;
+  const horizontal = 2 * Math.atan(Math.tan(vertical / 2) * camera.aspect);
+  const distance = sphere.radius / Math.sin(Math.min(vertical, horizontal) / 2) * 1.05;
+  makeControls();
   controls.target.copy(sphere.center);
-  camera.position.copy(sphere.center).add(new THREE.Vector3(0.9, -1.3, 0.8).normalize().multiplyScalar(distance));
-  camera.up.set(0, 0, 1);
+  camera.position.copy(sphere.center).add(dir.multiplyScalar(distance));
   camera.near = distance / 100;
   camera.far = distance * 10;
   camera.updateProjectionMatrix();
   controls.update();
   render();
 }
+view.fit = fit;
 
 function currentLayer() {
   return view.scene.layers.find((l) => l.name === $('layer').value);
 }
 
+function injectionTime() { return view.report ? view.report.fill.injectionTime : view.scene.injectionTime; }
+
+// The layer as the legend and hover name it: fill order in seconds of the
+// injection, classes with their limits, draft with its threshold.
+// Output: { ...layer, scale } where a shown value is the stored one times scale.
+function displayLayer(layer) {
+  const r = view.report;
+  if (layer.name === 'fill-order') {
+    const scale = injectionTime() / 100;
+    return { ...layer, title: 'Fill time (front arrival)', unit: 's', lo: layer.lo * scale, hi: layer.hi * scale, scale };
+  }
+  if (layer.name === 'thickness-class' && r) {
+    const categories = layer.categories.map((name, k) => {
+      const c = k > 0 ? r.thickness.classes[k - 1] : null;
+      return c && c.name === name ? `${name}: ${rangeText(c.range)}` : name;
+    });
+    return { ...layer, categories, scale: 1 };
+  }
+  if (layer.name.startsWith('draft-') && r) {
+    const t = r.draft.thresholdDegrees;
+    return { ...layer, unit: '', title: `${layer.title} (deg)`, categories: [`draft ${t}° or more`, `draft below ${t}°`], scale: 1 };
+  }
+  return { ...layer, scale: 1 };
+}
+
+function showsLines() { return $('show-lines').checked && weldGroup.children.length > 0; }
+
 function recolour() {
   const layer = currentLayer();
   if (!layer || !view.values[layer.name]) return;
-  view.layer = layer;
+  const shown = displayLayer(layer);
+  view.layer = shown;
   const isFill = layer.name === 'fill-order';
   $('front-controls').hidden = !isFill;
-  const front = isFill ? Number($('front').value) : null;
+  let front = null;
+  if (isFill) {
+    const total = injectionTime();
+    const slider = $('front');
+    if (Number(slider.max) !== total) { slider.max = total; slider.step = total / 200; slider.value = total; }
+    front = (Number(slider.value) / total) * 100;
+    $('front-readout').textContent = `${Number(slider.value).toFixed(2)} s of ${total} s`;
+  }
   colourSurface(view.surface, layer, view.values[layer.name], front);
   const estimates = $('show-estimates').checked ? view.estimates : null;
-  drawLegend($('legend'), layer, isFill, {
+  weldGroup.visible = $('show-lines').checked;
+  const counts = lineCounts(view.report && view.report.weldLines);
+  drawLegend($('legend'), shown, isFill, {
     suggestions: view.suggestions.length > 0,
     airTraps: Boolean(estimates && estimates.computed && (estimates.airTraps || []).length),
     sinkRisks: Boolean(estimates && estimates.computed && ((estimates.sinkRisk || {}).regions || []).length),
+    lines: showsLines() ? { weld: counts.weld.count, meld: counts.meld.count,
+      weldAngle: view.report.weldLines.weldAngleDegrees } : null,
+    section: clipPlanes.length > 0,
   });
   render();
+}
+
+function drawLines() {
+  drawWeldLines(weldGroup, (view.report && view.report.weldLines.lines) || [], view.segments, canvasSize(), clipPlanes);
+}
+
+// A gate's ring, drawn over the part: a gate behind a wall still shows.
+let ringTexture = null;
+function gateRing() {
+  if (!ringTexture) {
+    const c = document.createElement('canvas');
+    c.width = c.height = 64;
+    const g = c.getContext('2d');
+    g.beginPath();
+    g.arc(32, 32, 24, 0, 2 * Math.PI);
+    g.lineWidth = 10;
+    g.strokeStyle = `rgb(${GATE_COLOUR.join(',')})`;
+    g.stroke();
+    ringTexture = new THREE.CanvasTexture(c);
+    ringTexture.colorSpace = THREE.NoColorSpace;
+  }
+  return ringTexture;
 }
 
 function drawGates() {
   gateGroup.clear();
   const radius = view.scene.cellSize * 2.5;
+  const sphereRadius = view.surface.mesh.geometry.boundingSphere.radius;
+  const ringSize = Math.max(radius * 3, sphereRadius * 0.035);
   const material = new THREE.MeshBasicMaterial({ color: new THREE.Color(...GATE_COLOUR.map((c) => c / 255)) });
-  for (const g of view.gates) {
+  const ringMaterial = new THREE.SpriteMaterial({ map: gateRing(), depthTest: false, transparent: true });
+  view.gates.forEach((g, k) => {
     const marker = new THREE.Mesh(new THREE.SphereGeometry(radius, 16, 12), material);
     marker.position.set(g[0], g[1], g[2]);
-    gateGroup.add(marker);
-  }
+    marker.userData = { gate: k };
+    const ring = new THREE.Sprite(ringMaterial);
+    ring.position.copy(marker.position);
+    ring.scale.set(ringSize, ringSize, 1);
+    ring.renderOrder = 4;
+    ring.userData = { gate: k, ring: true };
+    gateGroup.add(marker, ring);
+  });
   const list = $('gates');
   list.replaceChildren();
   if (!view.gates.length) list.append(Object.assign(document.createElement('li'), { textContent: "the solver's own gates" }));
@@ -152,19 +267,25 @@ async function loadLayer(name) {
 
 async function loadScene() {
   view.ready = false;
-  const scene = await source.scene();
+  const [scene, report] = await Promise.all([source.scene(), source.report()]);
   view.scene = scene;
-  const [cells, faces] = await Promise.all([source.array('cells'), source.array('faces')]);
-  if (view.surface) { scene3.remove(view.surface.mesh); view.surface.mesh.geometry.dispose(); }
+  view.report = report;
+  const [cells, faces, segments] = await Promise.all([source.array('cells'), source.array('faces'),
+    source.array('weld-line-segments')]);
+  if (view.surface) { scene3.remove(view.surface.mesh, view.surface.cap); view.surface.mesh.geometry.dispose(); }
   view.surface = buildSurface(scene, new Uint16Array(cells), new Uint8Array(faces));
-  scene3.add(view.surface.mesh);
+  // The section's cap: the inner side of the walls it opens, in one flat colour.
+  view.surface.cap = new THREE.Mesh(view.surface.mesh.geometry, capMaterial);
+  scene3.add(view.surface.mesh, view.surface.cap);
+  view.segments = new Float32Array(segments);
   view.values = {};
   await Promise.all(scene.layers.map((l) => loadLayer(l.name)));
   const select = $('layer');
   const previous = select.value;
-  select.replaceChildren(...scene.layers.map((l) => new Option(l.title, l.name)));
+  select.replaceChildren(...scene.layers.map((l) => new Option(displayLayer(l).title, l.name)));
   if (scene.layers.some((l) => l.name === previous)) select.value = previous;
   view.gates = scene.gates.map((g) => g.slice());
+  view.committedGates = view.gates.map((g) => g.slice());
   view.estimates = scene.estimates || null;
   view.suggestions = [];
   $('suggest-status').textContent = '';
@@ -176,39 +297,79 @@ async function loadScene() {
   updateSection();
   resize();
   fit();
+  drawLines();
+  drawResults($('results'), view.report);
   drawSuggestions();
   drawEstimateLayer();
   drawGates();
   view.ready = true;
 }
 
-// Fill requests: the newest supersedes any still running.
+// Fill requests: the newest supersedes any still running. The new fill is
+// drawn as soon as its layers are here, the weld lines and panel after it; a
+// refused request puts the gates shown back and says why.
 const fills = new LatestRequests((body, signal) => source.fill(body, signal), {
   started: () => { $('status').textContent = 'running the fill…'; $('status').className = 'busy'; },
   progress: (seconds) => { $('status').textContent = `running the fill… ${seconds.toFixed(1)} s`; },
   finished: async (answer, seconds) => {
-    const scene = await source.scene();
-    view.scene.layers = scene.layers;
-    await Promise.all(['fill-order', 'fill-cost', 'weld-lines'].map(loadLayer));
+    const ranges = answer.fill.layerRanges || {};
+    for (const layer of view.scene.layers) if (ranges[layer.name]) [layer.lo, layer.hi] = ranges[layer.name];
+    const axisBefore = pullAxis();
+    view.report.fill = answer.fill;
+    if (pullAxis() !== axisBefore) fit();
+    await Promise.all(['fill-order', 'fill-cost'].map(loadLayer));
     view.gates = answer.fill.gates.map((g) => g.slice());
-    view.estimates = answer.estimates || view.estimates;
+    view.committedGates = view.gates.map((g) => g.slice());
+    showError('');
     view.fillGeneration += 1;
-    $('status').textContent = `fill done in ${seconds.toFixed(2)} s: ${answer.fill.voxelsReached} voxels reached, ` +
-      `${answer.weldLines.voxels} on weld lines`;
-    $('status').className = '';
-    drawEstimateLayer();
     drawGates();
+    recolour();
+    const [, segments] = await Promise.all([loadLayer('weld-lines'), source.array('weld-line-segments')]);
+    view.segments = new Float32Array(segments);
+    view.report.weldLines = answer.weldLines;
+    view.report.estimates = answer.estimates;
+    if (answer.reportWarnings) view.report.warnings = answer.reportWarnings;
+    view.estimates = answer.estimates || view.estimates;
+    const counts = lineCounts(answer.weldLines);
+    $('status').textContent = `fill done in ${seconds.toFixed(2)} s: ${answer.fill.voxelsReached} voxels reached, ` +
+      `${counts.weld.count} weld and ${counts.meld.count} meld lines`;
+    $('status').className = '';
+    drawLines();
+    drawResults($('results'), view.report);
+    drawEstimateLayer();
+    view.fillComplete += 1;
   },
-  failed: (message) => { showError(message); $('status').textContent = ''; $('status').className = ''; },
+  failed: (message) => {
+    view.gates = view.committedGates.map((g) => g.slice());
+    drawGates();
+    showError(`not applied: ${message}`);
+    $('status').textContent = '';
+    $('status').className = '';
+  },
 });
 
+// Input: the injection time field. Output: the time in s, or null (the field
+// then says what is wrong).
+function checkedTime() {
+  const field = $('time');
+  const text = field.value.trim();
+  const t = Number(text);
+  const ok = text !== '' && /^[0-9.eE+-]+$/.test(text) && Number.isFinite(t) && t > 0 && t <= 10000;
+  field.classList.toggle('invalid', !ok);
+  $('time-check').textContent = ok ? '' : 'the injection time must be a number of seconds above 0 and at most 10000';
+  $('time-check').hidden = ok;
+  return ok ? t : null;
+}
+
 function requestFill() {
-  const injectionTime = Number($('time').value);
+  const injectionTime = checkedTime();
+  if (injectionTime === null) {
+    view.gates = view.committedGates.map((g) => g.slice());
+    drawGates();
+    return;
+  }
   fills.request({
-    gates: view.gates,
-    pull: $('pull').value,
-    material: $('material').value,
-    ...(Number.isFinite(injectionTime) && injectionTime > 0 ? { injectionTime } : {}),
+    gates: view.gates, pull: $('pull').value, material: $('material').value, injectionTime, snap: true, answer: 'page',
   });
   drawGates();
 }
@@ -233,8 +394,11 @@ const suggestions = new LatestRequests((body, signal) => source.suggestGates(bod
 });
 
 function requestSuggestions() {
-  const count = Math.round(Number($('suggest-count').value));
-  suggestions.request(Number.isFinite(count) && count >= 1 && count <= 100 ? { count } : {});
+  const text = $('suggest-count').value.trim();
+  const ok = /^[0-9]+$/.test(text) && Number(text) >= 1 && Number(text) <= 100;
+  $('suggest-count').classList.toggle('invalid', !ok);
+  if (!ok) { $('suggest-status').textContent = 'the number of gates must be a whole number from 1 to 100'; return; }
+  suggestions.request({ count: Number(text) });
 }
 
 function showError(message) {
@@ -245,6 +409,7 @@ function showError(message) {
 
 // Picking: the cell under a screen point.
 const raycaster = new THREE.Raycaster();
+raycaster.params.Line2 = { threshold: 6 };
 function pick(clientX, clientY) {
   if (!view.surface) return null;
   const rect = canvas.getBoundingClientRect();
@@ -264,7 +429,9 @@ function pickMarker(clientX, clientY, groups) {
   const ndc = new THREE.Vector2(((clientX - rect.left) / rect.width) * 2 - 1, -((clientY - rect.top) / rect.height) * 2 + 1);
   raycaster.setFromCamera(ndc, camera);
   for (const group of groups) {
-    const hits = raycaster.intersectObjects(group.children, false);
+    if (!group.visible) continue;
+    const hits = raycaster.intersectObjects(group.children, false)
+      .filter((h) => !clipPlanes.length || section.distanceToPoint(h.point) >= 0);
     if (hits.length) return hits[0].object;
   }
   return null;
@@ -277,7 +444,13 @@ view.pickAt = (clientX, clientY) => {
   const hit = pick(clientX, clientY);
   return hit ? { point: hit.point.toArray(), cell: hit.cell } : null;
 };
-view.gateMarkers = () => gateGroup.children.map((m) => m.position.toArray());
+view.gateMarkers = () => gateGroup.children.filter((m) => !m.userData.ring).map((m) => m.position.toArray());
+view.onScreen = (p) => {
+  const rect = canvas.getBoundingClientRect();
+  const q = new THREE.Vector3(...p).project(camera);
+  return { x: rect.left + (q.x + 1) / 2 * rect.width, y: rect.top + (1 - q.y) / 2 * rect.height };
+};
+view.cameraState = () => ({ position: camera.position.toArray(), target: controls.target.toArray(), up: camera.up.toArray() });
 view.suggestionOnScreen = (k) => {
   const marker = suggestionGroup.children[k];
   if (!marker) return null;
@@ -292,14 +465,16 @@ canvas.addEventListener('pointermove', (e) => {
   hoverPending = requestAnimationFrame(() => {
     hoverPending = null;
     const tip = $('hover');
-    const marker = pickMarker(e.clientX, e.clientY, [suggestionGroup, estimateGroup]);
+    const marker = pickMarker(e.clientX, e.clientY, [suggestionGroup, estimateGroup, weldGroup]);
     if (marker) { tip.textContent = marker.userData.tip; tip.hidden = false; return; }
     const hit = pick(e.clientX, e.clientY);
     if (!hit || !view.layer) { tip.hidden = true; return; }
     const value = view.values[view.layer.name][hit.cell];
     const layer = view.layer;
     let text = 'no value';
-    if (Number.isFinite(value)) text = layer.categorical ? layer.categories[Math.round(value)] : `${formatValue(value)} ${layer.unit}`;
+    if (Number.isFinite(value)) {
+      text = layer.categorical ? layer.categories[Math.round(value)] : `${formatValue(value * layer.scale)} ${layer.unit}`;
+    }
     const p = hit.point;
     tip.textContent = `${layer.title}: ${text} at ${p.x.toFixed(2)}, ${p.y.toFixed(2)}, ${p.z.toFixed(2)} mm`;
     tip.hidden = false;
@@ -307,10 +482,37 @@ canvas.addEventListener('pointermove', (e) => {
 });
 
 // A click (not a drag) on a suggested gate's marker gates there; on the part
-// it puts the gate there; shift adds one.
+// it puts the gate there (moved onto the part by the server); shift adds one.
+// A gate's marker drags along the surface and the fill runs on release.
 let downAt = null;
-canvas.addEventListener('pointerdown', (e) => { downAt = [e.clientX, e.clientY]; });
+let dragging = null;
+canvas.addEventListener('pointerdown', (e) => {
+  downAt = [e.clientX, e.clientY];
+  if (!source.interactive || e.button !== 0) return;
+  const marker = pickMarker(e.clientX, e.clientY, [gateGroup]);
+  if (!marker) return;
+  dragging = { gate: marker.userData.gate, moved: false };
+  controls.enabled = false;
+  canvas.setPointerCapture(e.pointerId);
+});
+canvas.addEventListener('pointermove', (e) => {
+  if (!dragging) return;
+  const hit = pick(e.clientX, e.clientY);
+  if (!hit) return;
+  dragging.moved = true;
+  view.gates[dragging.gate] = hit.point.toArray();
+  for (const m of gateGroup.children) if (m.userData.gate === dragging.gate) m.position.copy(hit.point);
+  render();
+});
 canvas.addEventListener('pointerup', (e) => {
+  if (dragging) {
+    const moved = dragging.moved;
+    dragging = null;
+    controls.enabled = true;
+    downAt = null;
+    if (moved) requestFill();
+    return;
+  }
   if (!downAt || !source.interactive) return;
   const moved = Math.hypot(e.clientX - downAt[0], e.clientY - downAt[1]);
   downAt = null;
@@ -324,43 +526,60 @@ canvas.addEventListener('pointerup', (e) => {
   requestFill();
 });
 
-// Section plane along one axis.
+// Section plane along one axis, keeping the low or the high side; the cut
+// walls show capped.
 function updateSection() {
   const axis = $('section-axis').value;
   $('section-position').disabled = axis === 'none';
+  $('section-side').disabled = axis === 'none';
   if (axis === 'none' || !view.scene) {
     renderer.localClippingEnabled = false;
-    if (view.surface) view.surface.mesh.material.clippingPlanes = [];
-    render();
+    clipPlanes = [];
+    if (view.surface) view.surface.cap.visible = false;
+    if (view.layer) recolour(); else render();
     return;
   }
   const k = 'xyz'.indexOf(axis);
   const lo = view.scene.boxLo[k], hi = view.scene.boxHi[k];
   const at = lo + (hi - lo) * Number($('section-position').value) / 100;
+  const keepHigh = $('section-side').value === 'high';
   const normal = new THREE.Vector3(0, 0, 0);
-  normal.setComponent(k, -1);
-  section.set(normal, at);
+  normal.setComponent(k, keepHigh ? 1 : -1);
+  section.set(normal, keepHigh ? -at : at);
   renderer.localClippingEnabled = true;
-  view.surface.mesh.material.clippingPlanes = [section];
-  view.surface.mesh.material.needsUpdate = true;
-  render();
+  clipPlanes = [section];
+  view.surface.cap.visible = true;
+  if (view.layer) recolour(); else render();
 }
 $('section-axis').onchange = updateSection;
 $('section-position').oninput = updateSection;
+$('section-side').onchange = updateSection;
+$('show-lines').onchange = recolour;
+for (const button of document.querySelectorAll('[data-view]')) {
+  button.onclick = () => {
+    const [sign, axis] = [button.dataset.view[0], button.dataset.view[1]];
+    const dir = new THREE.Vector3();
+    dir.setComponent('xyz'.indexOf(axis), sign === '-' ? -1 : 1);
+    fit(dir);
+  };
+}
 
 $('layer').onchange = recolour;
 $('show-estimates').onchange = drawEstimateLayer;
 $('front').oninput = recolour;
-$('fit').onclick = fit;
+$('fit').onclick = () => fit();
+// Play runs the front over four seconds, whatever the injection time; the
+// readout gives the injection's own seconds.
 let playing = null;
 $('play').onclick = () => {
   if (playing) { cancelAnimationFrame(playing); playing = null; return; }
   const start = performance.now();
+  const total = injectionTime();
   const step = () => {
-    const t = Math.min((performance.now() - start) / 4000, 1) * 100;
-    $('front').value = t;
+    const share = Math.min((performance.now() - start) / 4000, 1);
+    $('front').value = share * total;
     recolour();
-    playing = t < 100 ? requestAnimationFrame(step) : null;
+    playing = share < 1 ? requestAnimationFrame(step) : null;
   };
   playing = requestAnimationFrame(step);
 };
@@ -382,7 +601,14 @@ async function uploadPart(file) {
 }
 
 if (source.interactive) {
-  for (const id of ['pull', 'material', 'time']) $(id).onchange = requestFill;
+  for (const id of ['material', 'time']) $(id).onchange = requestFill;
+  $('time').oninput = checkedTime;
+  // The layers follow the pull axis: a draft or undercut layer shown moves to the new axis.
+  $('pull').onchange = () => {
+    const m = $('layer').value.match(/^(draft|undercut)-[xyz]$/);
+    if (m) $('layer').value = `${m[1]}-${$('pull').value}`;
+    requestFill();
+  };
   $('suggest').onclick = requestSuggestions;
   $('file').onchange = () => { if ($('file').files.length) uploadPart($('file').files[0]); };
   window.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dropping'); });

@@ -49,7 +49,8 @@ export function buildSurface(scene, cells, faces) {
   geometry.setIndex(new THREE.BufferAttribute(index, 1));
   geometry.computeBoundingBox();
   geometry.computeBoundingSphere();
-  const material = new THREE.MeshBasicMaterial({ vertexColors: true, side: THREE.DoubleSide });
+  // Front faces only: the inner side of the walls shows only through a section, as its cap.
+  const material = new THREE.MeshBasicMaterial({ vertexColors: true, side: THREE.FrontSide });
   const mesh = new THREE.Mesh(geometry, material);
   return { mesh, quadCell, quadFace };
 }
