@@ -96,6 +96,7 @@ class ServerTest(unittest.TestCase):
             ('{"pull": "w"}', 400, "pull"), ('{"injectionTime": -1}', 400, "injectionTime"),
             ('{"injectionTime": 1e999}', 400, ""), ('{"material": "CHEESE"}', 400, "CHEESE"),
             ('{"colour": "red"}', 400, "unknown field"), ('{"gates": [' + ",".join(["[1,2,3]"] * 65) + "]}", 400, "64"),
+            ('{"snap": 1}', 400, "snap"), ('{"answer": "all"}', 400, "answer"),
             ("\x00\x01\n\x02", 400, "bad JSON"), (" " * (70 << 10) + "{}", 413, "too large"),
         ]
         for body, expected, reason in cases:
@@ -138,6 +139,51 @@ class ServerTest(unittest.TestCase):
                                                                   "injectionTime": 1}))
         self.assertEqual(answer["fill"]["gates"], self.initial_fill["gates"])
         self.assertEqual(answer["fill"]["voxelsReached"], self.initial_fill["voxelsReached"])
+
+    def test_page_fill_snaps_clicks_and_answers_small(self):
+        v = self.viewer
+        _, report = v.json("GET", "/api/report")
+        lo, hi, voxel = report["part"]["min"], report["part"]["max"], report["grid"]["voxelSize"]
+        # Beside the -x wall (away from its hole), farther than a gate may be, within a drawn cell and a voxel.
+        click = [lo[0] - 2.6 * voxel, lo[1] + 0.25 * (hi[1] - lo[1]), (lo[2] + hi[2]) / 2]
+        status, answer = v.json("POST", "/api/fill", json.dumps({"gates": [click]}))
+        self.assertEqual(status, 400)
+        self.assertIn("not on the part", answer["error"])
+        body = json.dumps({"gates": [click], "snap": True, "answer": "page"})
+        status, headers, data = v.request("POST", "/api/fill", body=body, headers={"Accept-Encoding": "br, gzip"})
+        self.assertEqual(status, 200)
+        self.assertNotIn("Content-Encoding", headers)
+        answer = json.loads(data)
+        gate = answer["fill"]["gates"][0]
+        self.assertLess(abs(gate[0] - lo[0]), voxel)
+        self.assertLess(max(abs(gate[a] - click[a]) for a in (1, 2)), voxel)
+        _, report = v.json("GET", "/api/report")
+        # The page's answer: the report's sections less the solver's regions, plus what the page draws from.
+        self.assertNotIn("regions", answer["weldLines"])
+        self.assertEqual(answer["weldLines"]["regionCount"], len(report["weldLines"]["regions"]))
+        self.assertEqual(answer["weldLines"]["lines"], report["weldLines"]["lines"])
+        self.assertEqual(answer["reportWarnings"], report["warnings"])
+        self.assertEqual(set(answer["fill"]["layerRanges"]), {"fill-order", "fill-cost", "weld-lines"})
+        # The lines' segments lie within a cell and a half of each line's extent; two gates make lines.
+        status, _ = v.json("POST", "/api/fill", json.dumps({"gates": [[2.0, 2.0, 0.5], [48.0, 38.0, 0.5]]}))
+        self.assertEqual(status, 200)
+        _, report = v.json("GET", "/api/report")
+        _, scene = v.json("GET", "/api/scene")
+        _, _, raw = v.request("GET", "/api/array/weld-line-segments")
+        self.assertEqual(len(raw) % 28, 0)
+        values = struct.unpack(f"<{len(raw) // 4}f", raw)
+        lines = report["weldLines"]["lines"]
+        self.assertGreater(len(lines), 0)
+        drawn = set()
+        for k in range(0, len(values), 7):
+            line = lines[int(values[k + 6])]
+            drawn.add(int(values[k + 6]))
+            margin = 1.5 * scene["cellSize"]
+            for p in (values[k:k + 3], values[k + 3:k + 6]):
+                for a in range(3):
+                    self.assertGreaterEqual(p[a], line["extent"]["min"][a] - margin)
+                    self.assertLessEqual(p[a], line["extent"]["max"][a] + margin)
+        self.assertEqual(drawn, set(range(len(lines))))
 
     def test_suggest_gates_is_the_command_lines_suggestion(self):
         v = self.viewer

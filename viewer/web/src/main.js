@@ -509,9 +509,8 @@ canvas.addEventListener('pointerup', (e) => {
     const moved = dragging.moved;
     dragging = null;
     controls.enabled = true;
-    downAt = null;
-    if (moved) requestFill();
-    return;
+    // A click on a gate without a drag is a click on the part beneath.
+    if (moved) { downAt = null; requestFill(); return; }
   }
   if (!downAt || !source.interactive) return;
   const moved = Math.hypot(e.clientX - downAt[0], e.clientY - downAt[1]);
