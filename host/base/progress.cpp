@@ -10,6 +10,7 @@ void Progress::begin(const std::string& step) {
     running_ = true;
     lastPercent_ = -1;
     start_ = std::chrono::steady_clock::now();
+    if (observer_) observer_(step);
     if (!quiet_) std::fprintf(stderr, "velidor: %s ...\n", step.c_str());
 }
 

@@ -3,6 +3,7 @@
 #define VELIDOR_TOOLS_VELIDOR_PROGRESS_H
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +31,9 @@ public:
     void record(const std::string& step, double seconds);
 
     const std::vector<std::pair<std::string, double>>& steps() const { return steps_; }
+    // Input: called with each step's name as it begins (for a page showing
+    // how far a run on another thread has come).
+    void onStep(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
     // Warnings go to stderr even with --quiet and are kept for the report.
     void warn(const std::string& text);
     const std::vector<std::string>& warnings() const { return warnings_; }
@@ -43,6 +47,7 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::vector<std::pair<std::string, double>> steps_;
     std::vector<std::string> warnings_;
+    std::function<void(const std::string&)> observer_;
 };
 
 }  // namespace velidor::host

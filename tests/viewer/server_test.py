@@ -336,6 +336,40 @@ class LifecycleTest(unittest.TestCase):
                 finally:
                     v.close()
 
+    def test_address_comes_before_the_analysis(self):
+        # The full sample grid: its analysis takes seconds, the address does not wait for it.
+        v = Viewer(PROGRAM, "--budget", "16000000", wait=False)
+        try:
+            first = v.first_progress
+            self.assertFalse(first["ready"])
+            self.assertIsInstance(first["step"], str)
+            self.assertNotIn("error", first)
+            status, answer = v.json("GET", "/api/scene")
+            self.assertEqual(status, 503)
+            self.assertIn("still being analysed", answer["error"])
+            status, answer = v.json("POST", "/api/fill", "{}")
+            self.assertEqual(status, 503)
+            v.wait_ready()
+            self.assertTrue(v.progress["ready"])
+            self.assertEqual(v.json("GET", "/api/scene")[0], 200)
+        finally:
+            v.close()
+
+    def test_a_part_that_fails_ends_the_viewer_after_its_address(self):
+        with tempfile.NamedTemporaryFile(suffix=".stl") as bad:
+            bad.write(b"solid nothing\nendsolid nothing\n")
+            bad.flush()
+            v = Viewer(PROGRAM, bad.name, wait=False)
+            try:
+                code = v.process.wait(timeout=60)
+                v.stderr.seek(0)
+                lines = [line for line in v.stderr.read().splitlines() if line]
+                self.assertEqual(code, 2)
+                self.assertEqual(len(lines), 1)
+                self.assertIn(os.path.basename(bad.name), lines[0])
+            finally:
+                v.close()
+
     def test_each_run_has_its_own_token(self):
         a, b = Viewer(PROGRAM), Viewer(PROGRAM)
         try:

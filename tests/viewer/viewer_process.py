@@ -5,6 +5,7 @@ import os
 import signal
 import subprocess
 import tempfile
+import time
 import urllib.parse
 
 # The built-in sample on a coarse grid: every analysis and fill in well under a second.
@@ -12,7 +13,7 @@ FAST = ["--budget", "300000", "--quiet"]
 
 
 class Viewer:
-    def __init__(self, program, *args):
+    def __init__(self, program, *args, wait=True):
         # A file, not a pipe: the solver's lines on stderr must never block the server.
         self.stderr = tempfile.TemporaryFile(mode="w+")
         self.process = subprocess.Popen([program, "view", "--no-open", *FAST, *args], stdout=subprocess.PIPE,
@@ -27,6 +28,17 @@ class Viewer:
         parsed = urllib.parse.urlsplit(self.url)
         self.host, self.port = parsed.hostname, parsed.port
         self.token = urllib.parse.parse_qs(parsed.query)["token"][0]
+        # The address comes before the analysis is done; the progress says when.
+        self.first_progress = self.json("GET", "/api/progress")[1]
+        self.progress = self.first_progress
+        if wait:
+            self.wait_ready()
+
+    def wait_ready(self):
+        deadline = time.monotonic() + 300
+        while not self.progress["ready"] and "error" not in self.progress and time.monotonic() < deadline:
+            time.sleep(0.05)
+            self.progress = self.json("GET", "/api/progress")[1]
 
     def request(self, method, path, body=None, token=True, host=None, headers=None):
         """Output: (status, headers, body bytes). token: True for the header, "query" for the

@@ -69,6 +69,7 @@ HttpServer::HttpServer(ViewerSession& session) : impl_(std::make_unique<Impl>(se
                        "connect-src 'self'; img-src data: blob:");
         res.set_content(viewerPage(), "text/html; charset=utf-8");
     });
+    s.Get("/api/progress", [this](const httplib::Request&, httplib::Response& res) { send(res, impl_->session.progress()); });
     s.Get("/api/report", [this](const httplib::Request&, httplib::Response& res) { send(res, impl_->session.report()); });
     s.Get("/api/scene", [this](const httplib::Request&, httplib::Response& res) { send(res, impl_->session.scene()); });
     s.Get(R"(/api/array/([a-z0-9/\-]{1,64}))", [this](const httplib::Request& req, httplib::Response& res) {
@@ -102,5 +103,7 @@ int HttpServer::bind(const std::string& host, int port, const std::string& token
 bool HttpServer::serve() { return impl_->server.listen_after_bind(); }
 
 void HttpServer::stop() { impl_->server.stop(); }
+
+bool HttpServer::running() const { return impl_->server.is_running(); }
 
 }  // namespace velidor::viewer

@@ -25,6 +25,8 @@ public:
     bool serve();
     // Any thread: ends serve().
     void stop();
+    // Any thread: whether serve() is answering requests.
+    bool running() const;
 
 private:
     struct Impl;

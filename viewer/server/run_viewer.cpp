@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -64,6 +65,36 @@ private:
     bool stopped_ = false;
 };
 
+// The first analysis, beside the server: a part that cannot be analysed
+// ends the viewer as analyse would end (one line, its exit status).
+class AnalysisThread {
+public:
+    AnalysisThread(const host::Options& options, ViewerSession& session, HttpServer& server, std::atomic<int>& failed)
+        : thread_([&options, &session, &server, &failed, this] {
+              try {
+                  host::Progress progress(options.quiet);
+                  progress.onStep([&session](const std::string& step) { session.analysing(step); });
+                  session.load(host::analysePart(options, progress));
+              } catch (const std::exception& e) {
+                  session.fail(e.what());
+                  failed = host::reportFailure(e);
+                  // stop() ends only a server already serving; serve() may not have begun.
+                  for (int k = 0; k < 1000 && !server.running(); ++k)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  server.stop();
+              }
+              finished_ = true;
+          }) {}
+    ~AnalysisThread() {
+        if (thread_.joinable()) thread_.join();
+    }
+    bool finished() const { return finished_; }
+
+private:
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 int runViewer(const host::Options& options, const ViewerOptions& viewer) {
@@ -85,8 +116,8 @@ int runViewer(const host::Options& options, const ViewerOptions& viewer) {
         if (viewer.host != "127.0.0.1")
             std::cerr << "velidor: warning: listening on " << viewer.host
                       << ", not only on this machine's loopback address\n";
-        host::Progress progress(options.quiet);
-        ViewerSession session(options, host::analysePart(options, progress));
+        // The address comes first and the page shows how the analysis goes.
+        ViewerSession session(options);
         HttpServer server(session);
         const std::string token = newSessionToken();
         const int port = server.bind(viewer.host, viewer.port, token);
@@ -100,8 +131,13 @@ int runViewer(const host::Options& options, const ViewerOptions& viewer) {
         close(addressOut);
         if (viewer.openBrowser) openBrowser(url);
         if (!signals.attach(&server)) return 0;
+        std::atomic<int> failed{0};
+        AnalysisThread analysis(options, session, server, failed);
         const bool served = server.serve();
         signals.detach();
+        // Stopped while the part is still analysed: nothing to wait for.
+        if (!analysis.finished()) std::_Exit(0);
+        if (failed) return failed;
         return served ? 0 : kRunFailure;
     } catch (const std::exception& e) {
         return host::reportFailure(e);

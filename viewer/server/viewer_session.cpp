@@ -33,14 +33,57 @@ Answer errorAnswer(int status, const std::string& reason) {
     return {status, kJsonType, nlohmann::json{{"error", oneLine(reason)}}.dump() + "\n"};
 }
 
-ViewerSession::ViewerSession(const host::Options& options, host::Results results)
-    : options_(options), results_(std::move(results)), scene_(host::buildViewScene(results_)) {
+ViewerSession::ViewerSession(const host::Options& options, host::Results results) : ViewerSession(options) {
+    load(std::move(results));
+}
+
+ViewerSession::ViewerSession(const host::Options& options) : options_(options) {
     part_.file = options_.input;
     options_.input.clear();
-    options_.pullAxis = results_.fill.pullAxis;
+}
+
+void ViewerSession::analysing(const std::string& step) {
+    std::lock_guard lock(progress_);
+    step_ = step;
+}
+
+void ViewerSession::load(host::Results results) {
+    host::ViewScene scene = host::buildViewScene(results);
+    {
+        std::unique_lock lock(data_);
+        results_ = std::move(results);
+        scene_ = std::move(scene);
+        options_.pullAxis = results_.fill.pullAxis;
+    }
+    analysing("done");
+    ready_ = true;
+}
+
+void ViewerSession::fail(const std::string& reason) {
+    std::lock_guard lock(progress_);
+    failure_ = oneLine(reason);
+}
+
+Answer ViewerSession::progress() const {
+    nlohmann::json answer;
+    answer["ready"] = ready_.load();
+    {
+        std::lock_guard lock(progress_);
+        answer["step"] = step_;
+        if (!failure_.empty()) answer["error"] = failure_;
+    }
+    answer["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    return {200, kJsonType, answer.dump()};
+}
+
+Answer ViewerSession::notReady() const {
+    std::lock_guard lock(progress_);
+    if (!failure_.empty()) return errorAnswer(503, failure_);
+    return errorAnswer(503, "the part is still being analysed (" + step_ + ")");
 }
 
 Answer ViewerSession::report() const {
+    if (!ready_) return notReady();
     std::shared_lock lock(data_);
     std::ostringstream out;
     host::writeJson(out, results_);
@@ -48,6 +91,7 @@ Answer ViewerSession::report() const {
 }
 
 Answer ViewerSession::scene() const {
+    if (!ready_) return notReady();
     std::shared_lock lock(data_);
     nlohmann::json scene = nlohmann::json::parse(host::sceneDescriptionJson(scene_, results_));
     scene["estimates"] = estimatesSection(results_);
@@ -56,6 +100,7 @@ Answer ViewerSession::scene() const {
 }
 
 Answer ViewerSession::array(const std::string& name) const {
+    if (!ready_) return notReady();
     std::shared_lock lock(data_);
     const std::string binary = "application/octet-stream";
     if (name == "cells") return {200, binary, host::cellBytes(scene_)};
@@ -69,6 +114,7 @@ Answer ViewerSession::array(const std::string& name) const {
 }
 
 Answer ViewerSession::fill(const std::string& body) {
+    if (!ready_) return notReady();
     const unsigned long ticket = ++latestFill_;
     host::Options next;
     FillFlags flags;
@@ -121,6 +167,7 @@ Answer ViewerSession::fill(const std::string& body) {
 }
 
 Answer ViewerSession::suggestGates(const std::string& body) {
+    if (!ready_) return notReady();
     const unsigned long ticket = ++latestSuggestion_;
     host::GateSuggestionSettings settings;
     try {
@@ -169,6 +216,7 @@ Answer ViewerSession::suggestGates(const std::string& body) {
 }
 
 Answer ViewerSession::openPart(const std::string& name, const std::string& bytes) {
+    if (!ready_) return notReady();
     std::lock_guard run(runs_);
     host::Options options;
     {

@@ -4,6 +4,7 @@
 #define VELIDOR_VIEWER_VIEWER_SESSION_H
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,6 +34,19 @@ class ViewerSession {
 public:
     // Inputs: options as given on the command line, results of analysing them.
     ViewerSession(const host::Options& options, host::Results results);
+    // Input: options as given on the command line; the part is analysed
+    // meanwhile (analysing, then load or fail), and until then every data
+    // request gets 503.
+    explicit ViewerSession(const host::Options& options);
+    // Any thread: the analysis has begun this step.
+    void analysing(const std::string& step);
+    // Any thread: the analysis is done; the session serves its results.
+    void load(host::Results results);
+    // Any thread: the analysis failed with this one-line reason.
+    void fail(const std::string& reason);
+    // Output: {"ready": bool, "step": the step running, "seconds": since the
+    // start, "error": the reason when the analysis failed}.
+    Answer progress() const;
 
     // Output: the report, as analyse --json writes it.
     Answer report() const;
@@ -71,6 +85,13 @@ private:
     std::mutex suggestions_;          // one gate suggestion at a time, beside fills
     std::atomic<unsigned long> latestSuggestion_{0};
     std::atomic<unsigned long> partGeneration_{0};
+    // The first analysis, run while the server already answers.
+    std::atomic<bool> ready_{false};
+    mutable std::mutex progress_;      // step_, failure_
+    std::string step_ = "starting";
+    std::string failure_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    Answer notReady() const;
 };
 
 }  // namespace velidor::viewer

@@ -39,6 +39,17 @@ export class ServerSource {
   }
   async scene() { return this.json('/api/scene'); }
   async report() { return this.json('/api/report'); }
+  // Input: onProgress(step, seconds). Output: resolves when the server's
+  // first analysis is done; rejects with its error when it failed.
+  async waitReady(onProgress) {
+    for (;;) {
+      const p = await this.json('/api/progress');
+      if (p.error) throw new Error(p.error);
+      if (p.ready) return;
+      onProgress(p.step, p.seconds);
+      await new Promise((ok) => setTimeout(ok, 150));
+    }
+  }
   async array(name) {
     const response = await fetch(`/api/array/${name}`, { headers: this.headers() });
     if (!response.ok) throw new Error(`${name}: HTTP ${response.status}`);
@@ -69,6 +80,7 @@ export class EmbeddedSource {
   }
   async scene() { return this.data.scene; }
   async report() { return this.data.report; }
+  async waitReady() {}
   async array(name) {
     const text = this.data.arrays[name];
     if (text === undefined) throw new Error(`${name}: not in this report`);

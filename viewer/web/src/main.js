@@ -622,4 +622,13 @@ if (source.interactive) {
   $('mode').textContent = 'saved report (no re-gating)';
 }
 
-loadScene().catch((e) => showError(e.message));
+// The server prints its address before the part is analysed: the page says
+// how far the analysis has come until there is something to draw.
+async function start() {
+  $('status').className = 'busy';
+  await source.waitReady((step, seconds) => { $('status').textContent = `analysing the part: ${step}… ${seconds.toFixed(1)} s`; });
+  $('status').textContent = '';
+  $('status').className = '';
+  await loadScene();
+}
+start().catch((e) => { showError(e.message); $('status').textContent = ''; $('status').className = ''; });
