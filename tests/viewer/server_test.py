@@ -185,6 +185,35 @@ class ServerTest(unittest.TestCase):
                     self.assertLessEqual(p[a], line["extent"]["max"][a] + margin)
         self.assertEqual(drawn, set(range(len(lines))))
 
+    def test_streamed_fill_sends_the_fill_before_the_weld_lines(self):
+        v = self.viewer
+        body = json.dumps({"gates": [[2.0, 2.0, 0.5], [48.0, 38.0, 0.5]], "snap": True, "answer": "stream"})
+        status, headers, data = v.request("POST", "/api/fill", body=body, headers={"Accept-Encoding": "br, gzip"})
+        self.assertEqual(status, 200)
+        self.assertNotIn("Content-Encoding", headers)
+        frames, at = [], 0
+        while at < len(data):
+            n, kind = struct.unpack_from("<IB", data, at)
+            frames.append((chr(kind), data[at + 5:at + 5 + n]))
+            at += 5 + n
+        self.assertEqual(at, len(data))
+        self.assertEqual([k for k, _ in frames], ["j", "b", "b", "j", "b", "b"])
+        _, scene = v.json("GET", "/api/scene")
+        _, report = v.json("GET", "/api/report")
+        first, rest = json.loads(frames[0][1]), json.loads(frames[3][1])
+        self.assertEqual(first["fill"]["gates"], report["fill"]["gates"])
+        self.assertEqual(rest["weldLines"]["lines"], report["weldLines"]["lines"])
+        self.assertEqual(rest["estimates"], report["estimates"])
+        for k, name in [(1, "fill-order"), (2, "fill-cost"), (4, "weld-lines")]:
+            self.assertEqual(frames[k][1], v.request("GET", f"/api/array/layer/{name}")[2], name)
+        self.assertEqual(frames[5][1], v.request("GET", "/api/array/weld-line-segments")[2])
+        self.assertEqual(len(frames[1][1]), 4 * scene["cellCount"])
+        # Values the fill refuses are refused before the stream begins, with 400 and one line.
+        for bad in ['{"material": "CHEESE", "answer": "stream"}', '{"injectionTime": 0, "answer": "stream"}']:
+            status, _, data = v.request("POST", "/api/fill", body=bad)
+            self.assertEqual(status, 400)
+            self.assertEqual(len(data.decode().strip().splitlines()), 1)
+
     def test_suggest_gates_is_the_command_lines_suggestion(self):
         v = self.viewer
         # The suggestion follows the fill settings shown, and leaves the fill shown as it was.

@@ -62,8 +62,10 @@ host::Options applyFillRequest(const std::string& body, const host::Options& cur
             given.snap = value.get<bool>();
         } else if (key == "answer") {
             const std::string kind = value.is_string() ? value.get<std::string>() : "";
-            if (kind != "page" && kind != "report") throw std::invalid_argument("answer must be \"page\" or \"report\"");
-            given.pageAnswer = kind == "page";
+            if (kind != "page" && kind != "stream" && kind != "report")
+                throw std::invalid_argument("answer must be \"page\", \"stream\" or \"report\"");
+            given.pageAnswer = kind != "report";
+            given.stream = kind == "stream";
         } else {
             throw std::invalid_argument(oneLine("unknown field '" + key + "'"));
         }

@@ -15,12 +15,13 @@ constexpr std::size_t kMaxGates = 64;
 // of only what it draws.
 struct FillFlags {
     bool snap = false;        // "snap": true, gates move to the nearest surface voxel
-    bool pageAnswer = false;  // "answer": "page" (else "report", the default)
+    bool pageAnswer = false;  // "answer": "page" or "stream" (else "report", the default)
+    bool stream = false;      // "answer": "stream", the page's answer in frames as each part is ready
 };
 
 // Inputs: body, JSON {"gates": [[x, y, z], ...] (mm), "pull": "x"|"y"|"z",
 // "material": name, "injectionTime": s, "snap": bool, "answer":
-// "page"|"report"}, every field optional; current, the options of the fill
+// "page"|"stream"|"report"}, every field optional; current, the options of the fill
 // shown now. Output: current with the given fields replaced, and the flags
 // in *flags when given. Throws std::invalid_argument with a one-line reason
 // for bad JSON, an unknown field or a bad value.

@@ -22,7 +22,12 @@ namespace {
 
 void send(httplib::Response& res, const Answer& answer) {
     res.status = answer.status;
-    res.set_content(answer.body, answer.type.c_str());
+    if (!answer.stream) return res.set_content(answer.body, answer.type.c_str());
+    res.set_chunked_content_provider(answer.type, [stream = answer.stream](std::size_t, httplib::DataSink& sink) {
+        stream([&sink](const std::string& piece) { return sink.write(piece.data(), piece.size()); });
+        sink.done();
+        return true;
+    });
 }
 
 }  // namespace

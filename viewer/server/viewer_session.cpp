@@ -5,8 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "estimates_section.h"
+#include "fill_frames.h"
 #include "fill_request.h"
 #include "gate_snap.h"
+#include "fill/fill.h"
 #include "one_line.h"
 #include "part_upload.h"
 #include "report/report.h"
@@ -130,6 +132,13 @@ Answer ViewerSession::fill(const std::string& body) {
             for (auto& gate : next.gates)
                 if (const auto at = nearestSurfaceVoxel(gate, results_.grid.part, scene_.stride + 2)) gate = *at;
     }
+    // Checked before a streamed answer commits to 200.
+    if (host::findResin(next.material) == nullptr) return errorAnswer(400, host::unknownMaterialMessage(next.material));
+    if (flags.stream) {
+        Answer answer(200, "application/octet-stream", "");
+        answer.stream = [this, ticket, next](const StreamWrite& write) { streamFill(write, ticket, next); };
+        return answer;
+    }
     std::lock_guard run(runs_);
     // A request that waited while a newer one arrived is not run at all.
     if (ticket != latestFill_.load()) return errorAnswer(409, "superseded by a newer fill request");
@@ -164,6 +173,67 @@ Answer ViewerSession::fill(const std::string& body) {
     answer["warnings"] = progress.warnings();
     for (const auto& step : progress.steps()) answer["seconds"][step.first] = step.second;
     return {200, kJsonType, answer.dump()};
+}
+
+void ViewerSession::streamFill(const StreamWrite& write, unsigned long ticket, const host::Options& next) {
+    const auto refuse = [&write](int status, const std::string& reason) {
+        write(frame('j', nlohmann::json{{"error", oneLine(reason)}, {"status", status}}.dump()));
+    };
+    std::lock_guard run(runs_);
+    if (ticket != latestFill_.load()) return refuse(409, "superseded by a newer fill request");
+    host::Progress progress(true);
+    std::unique_lock lock(data_);
+    // The fill is complete when the weld lines begin: its layers go out then.
+    bool fillSent = false;
+    progress.onStep([&](const std::string& step) {
+        if (step != "weld lines" || fillSent) return;
+        fillSent = true;
+        host::updateFillLayers(scene_, results_);
+        std::ostringstream out;
+        host::writeJson(out, results_);
+        nlohmann::json answer;
+        answer["fill"] = nlohmann::json::parse(out.str())["fill"];
+        answer["fill"]["layerRanges"] = fillLayerRanges(scene_);
+        write(frame('j', answer.dump()));
+        for (const host::ViewLayer& layer : scene_.layers)
+            if (layer.name == "fill-order" || layer.name == "fill-cost") write(frame('b', host::layerBytes(layer)));
+    });
+    try {
+        host::runFillAndWeldLines(results_, next, progress);
+    } catch (const host::InputError& e) {
+        if (!fillSent) return refuse(400, e.what());
+        return refuse(500, e.what());
+    }
+    progress.onStep(nullptr);
+    progress.begin("layers");
+    host::updateFillLayers(scene_, results_);
+    progress.end();
+    options_ = next;
+    std::ostringstream out;
+    host::writeJson(out, results_);
+    const nlohmann::json report = nlohmann::json::parse(out.str());
+    nlohmann::json answer;
+    if (!fillSent) {
+        // No weld-lines step came (none run): the fill goes out now.
+        nlohmann::json fill = report["fill"];
+        fill["layerRanges"] = fillLayerRanges(scene_);
+        write(frame('j', nlohmann::json{{"fill", fill}}.dump()));
+        for (const host::ViewLayer& layer : scene_.layers)
+            if (layer.name == "fill-order" || layer.name == "fill-cost") write(frame('b', host::layerBytes(layer)));
+    }
+    answer["weldLines"] = report["weldLines"];
+    answer["weldLines"]["regionCount"] = answer["weldLines"]["regions"].size();
+    answer["weldLines"].erase("regions");
+    answer["estimates"] = report["estimates"];
+    answer["reportWarnings"] = report["warnings"];
+    answer["fill"] = report["fill"];
+    answer["fill"]["layerRanges"] = fillLayerRanges(scene_);
+    answer["warnings"] = progress.warnings();
+    for (const auto& step : progress.steps()) answer["seconds"][step.first] = step.second;
+    write(frame('j', answer.dump()));
+    for (const host::ViewLayer& layer : scene_.layers)
+        if (layer.name == "weld-lines") write(frame('b', host::layerBytes(layer)));
+    write(frame('b', host::segmentBytes(host::weldLineSegments(scene_, results_))));
 }
 
 Answer ViewerSession::suggestGates(const std::string& body) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,11 +21,18 @@ namespace velidor::viewer {
 // them, and the server compresses only a bare "application/json".
 constexpr const char* kJsonType = "application/json; charset=utf-8";
 
-// What a request handler answers: status, content type, body.
+// Writes one piece of a streamed answer; false when the client has gone.
+using StreamWrite = std::function<bool(const std::string&)>;
+
+// What a request handler answers: status, content type, body, or (when
+// stream is set) a body written piece by piece as it is computed.
 struct Answer {
+    Answer() = default;
+    Answer(int s, std::string t, std::string b) : status(s), type(std::move(t)), body(std::move(b)) {}
     int status = 200;
     std::string type = kJsonType;
     std::string body;
+    std::function<void(const StreamWrite&)> stream;
 };
 
 // Input: a one-line reason. Output: {"error": reason} with that status.
@@ -56,7 +64,9 @@ public:
     Answer array(const std::string& name) const;
     // Input: a fill request body. Output: the new report's fill, weldLines
     // and estimates sections; 400 for a bad body, 409 when a newer request
-    // came first.
+    // came first. With "answer": "stream", frames (fill_frames.h): the fill
+    // and its two layers as soon as the fill is done, then the weld lines,
+    // estimates, weld layer and line segments.
     Answer fill(const std::string& body);
     // Input: a suggestion request body. Output: the suggestion as
     // suggest-gates --json writes it for the part and fill settings shown,
@@ -92,6 +102,7 @@ private:
     std::string failure_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     Answer notReady() const;
+    void streamFill(const StreamWrite& write, unsigned long ticket, const host::Options& next);
 };
 
 }  // namespace velidor::viewer

@@ -60,6 +60,53 @@ export class ServerSource {
       method: 'POST', signal, body: JSON.stringify(request), headers: { 'Content-Type': 'application/json' },
     });
   }
+  // The fill in frames (a uint32 length, a kind byte 'j' or 'b', the bytes):
+  // onFill({ fill, layers }) as soon as the fill is done, then the answer
+  // resolves with the weld lines, estimates, weld layer and line segments.
+  async fillStream(request, signal, onFill) {
+    const response = await fetch('/api/fill', {
+      method: 'POST', signal, body: JSON.stringify({ ...request, answer: 'stream' }),
+      headers: this.headers({ 'Content-Type': 'application/json' }),
+    });
+    const fail = (status, message) => { const e = new Error(message || `HTTP ${status}`); e.status = status; throw e; };
+    if (!response.ok) {
+      const text = await response.text();
+      let body;
+      try { body = JSON.parse(text); } catch { body = { error: text.trim() }; }
+      fail(response.status, body.error);
+    }
+    const reader = response.body.getReader();
+    let buffer = new Uint8Array(0);
+    const next = async () => {
+      for (;;) {
+        if (buffer.length >= 5) {
+          const n = new DataView(buffer.buffer, buffer.byteOffset, 5).getUint32(0, true);
+          if (buffer.length >= 5 + n) {
+            const kind = String.fromCharCode(buffer[4]);
+            const payload = buffer.slice(5, 5 + n);
+            buffer = buffer.subarray(5 + n);
+            if (kind !== 'j') return payload.buffer;
+            const value = JSON.parse(new TextDecoder().decode(payload));
+            if (value.error) fail(value.status, value.error);
+            return value;
+          }
+        }
+        const { value, done } = await reader.read();
+        if (done) fail(502, 'the fill answer ended early');
+        const joined = new Uint8Array(buffer.length + value.length);
+        joined.set(buffer);
+        joined.set(value, buffer.length);
+        buffer = joined;
+      }
+    };
+    const first = await next();
+    const layers = { 'fill-order': await next(), 'fill-cost': await next() };
+    await onFill({ ...first, layers });
+    const rest = await next();
+    const weld = await next();
+    const segments = await next();
+    return { ...rest, layers: { 'weld-lines': weld }, segments };
+  }
   async suggestGates(request, signal) {
     return this.json('/api/suggest-gates', {
       method: 'POST', signal, body: JSON.stringify(request), headers: { 'Content-Type': 'application/json' },

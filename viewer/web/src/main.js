@@ -308,24 +308,42 @@ async function loadScene() {
 // Fill requests: the newest supersedes any still running. The new fill is
 // drawn as soon as its layers are here, the weld lines and panel after it; a
 // refused request puts the gates shown back and says why.
-const fills = new LatestRequests((body, signal) => source.fill(body, signal), {
+// The new fill drawn: its layers, the gates it ran from; the error box clears.
+async function drawFill(fill, layers) {
+  const ranges = fill.layerRanges || {};
+  for (const layer of view.scene.layers) if (ranges[layer.name]) [layer.lo, layer.hi] = ranges[layer.name];
+  const axisBefore = pullAxis();
+  view.report.fill = fill;
+  if (pullAxis() !== axisBefore) fit();
+  if (layers) for (const [name, bytes] of Object.entries(layers)) view.values[name] = new Float32Array(bytes);
+  else await Promise.all(['fill-order', 'fill-cost'].map(loadLayer));
+  view.gates = fill.gates.map((g) => g.slice());
+  view.committedGates = view.gates.map((g) => g.slice());
+  showError('');
+  view.fillGeneration += 1;
+  drawGates();
+  recolour();
+}
+
+const sendFill = source.fillStream
+  ? (body, signal) => source.fillStream(body, signal, (early) => (signal.aborted ? null : drawFill(early.fill, early.layers)))
+  : (body, signal) => source.fill(body, signal);
+
+const fills = new LatestRequests(sendFill, {
   started: () => { $('status').textContent = 'running the fill…'; $('status').className = 'busy'; },
   progress: (seconds) => { $('status').textContent = `running the fill… ${seconds.toFixed(1)} s`; },
   finished: async (answer, seconds) => {
-    const ranges = answer.fill.layerRanges || {};
-    for (const layer of view.scene.layers) if (ranges[layer.name]) [layer.lo, layer.hi] = ranges[layer.name];
-    const axisBefore = pullAxis();
-    view.report.fill = answer.fill;
-    if (pullAxis() !== axisBefore) fit();
-    await Promise.all(['fill-order', 'fill-cost'].map(loadLayer));
-    view.gates = answer.fill.gates.map((g) => g.slice());
-    view.committedGates = view.gates.map((g) => g.slice());
-    showError('');
-    view.fillGeneration += 1;
-    drawGates();
-    recolour();
-    const [, segments] = await Promise.all([loadLayer('weld-lines'), source.array('weld-line-segments')]);
-    view.segments = new Float32Array(segments);
+    if (answer.segments) {
+      view.report.fill = answer.fill;
+      view.values['weld-lines'] = new Float32Array(answer.layers['weld-lines']);
+      view.segments = new Float32Array(answer.segments);
+      const ranges = answer.fill.layerRanges || {};
+      for (const layer of view.scene.layers) if (ranges[layer.name]) [layer.lo, layer.hi] = ranges[layer.name];
+    } else {
+      await drawFill(answer.fill, null);
+      const [, segments] = await Promise.all([loadLayer('weld-lines'), source.array('weld-line-segments')]);
+      view.segments = new Float32Array(segments);
+    }
     view.report.weldLines = answer.weldLines;
     view.report.estimates = answer.estimates;
     if (answer.reportWarnings) view.report.warnings = answer.reportWarnings;
