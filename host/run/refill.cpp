@@ -13,7 +13,9 @@
 
 namespace velidor::host {
 
-void runFillAndWeldLines(Results& r, const Options& options, Progress& progress) {
+namespace {
+
+void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progress) {
     const Resin* resin = findResin(options.material);
     if (resin == nullptr) throw InputError(unknownMaterialMessage(options.material));
     r.fill.pullAxis = options.pullAxis;
@@ -65,6 +67,23 @@ void runFillAndWeldLines(Results& r, const Options& options, Progress& progress)
     r.estimates = std::move(done.first);
     progress.record("estimates", done.second);
     progress.end();
+}
+
+}  // namespace
+
+void runFillAndWeldLines(Results& r, const Options& options, Progress& progress) {
+    // A refused run (a gate off the part, an unknown material) leaves the fill it would have replaced.
+    FillResult fill = std::move(r.fill);
+    WeldLines weld = std::move(r.weld);
+    Estimates estimates = std::move(r.estimates);
+    try {
+        runFillAndWeldLinesOnce(r, options, progress);
+    } catch (...) {
+        r.fill = std::move(fill);
+        r.weld = std::move(weld);
+        r.estimates = std::move(estimates);
+        throw;
+    }
 }
 
 }  // namespace velidor::host

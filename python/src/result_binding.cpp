@@ -93,14 +93,17 @@ public:
     // previous run: the results are copied first while any of them is alive.
     void refill(const host::Options& changes, bool gates, bool pull, bool material, bool time) {
         auto lock = lockWithoutGil(mutex_);
-        if (gates) options_.gates = changes.gates;
-        if (pull) options_.pullAxis = changes.pullAxis;
-        if (material) options_.material = changes.material;
-        if (time) options_.injectionTime = changes.injectionTime;
+        // The settings change only with a fill that ran; a refused one leaves both as they were.
+        host::Options settings = options_;
+        if (gates) settings.gates = changes.gates;
+        if (pull) settings.pullAxis = changes.pullAxis;
+        if (material) settings.material = changes.material;
+        if (time) settings.injectionTime = changes.injectionTime;
         py::gil_scoped_release release;
         std::shared_ptr<Results> next = results_.use_count() > 1 ? std::make_shared<Results>(*results_) : results_;
         host::Progress progress(true);
-        host::runFillAndWeldLines(*next, options_, progress);
+        host::runFillAndWeldLines(*next, settings, progress);
+        options_ = std::move(settings);
         for (const auto& step : progress.steps()) {
             auto same = [&](const std::pair<std::string, double>& s) { return s.first == step.first; };
             next->steps.erase(std::remove_if(next->steps.begin(), next->steps.end(), same), next->steps.end());

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_body.h"
 #include "one_line.h"
 
 namespace velidor::viewer {
@@ -24,12 +25,7 @@ double finiteNumber(const json& value, const std::string& what) {
 
 host::Options applyFillRequest(const std::string& body, const host::Options& current, FillFlags* flags) {
     FillFlags given;
-    json request;
-    try {
-        request = json::parse(body);
-    } catch (const json::exception& e) {
-        throw std::invalid_argument(oneLine(std::string("bad JSON: ") + e.what()));
-    }
+    const nlohmann::json request = parseJsonBody(body);
     if (!request.is_object()) throw std::invalid_argument("the body must be a JSON object");
     host::Options options = current;
     for (const auto& [key, value] : request.items()) {

@@ -5,20 +5,20 @@
 #include <optional>
 #include <stdexcept>
 
+#include "guarded_server.h"
 #include "part_upload.h"
 #include "request_guard.h"
 #include "viewer_page.h"
 
 namespace velidor::viewer {
 
-struct HttpServer::Impl {
-    ViewerSession& session;
-    httplib::Server server;
-    std::optional<RequestGuard> guard;
-    explicit Impl(ViewerSession& s) : session(s) {}
-};
-
 namespace {
+
+// The largest body each route takes; anything else takes no more than a fill.
+std::size_t bodyLimit(const std::string& method, const std::string& path) {
+    if (method == "POST" && path == "/api/part") return kMaxUploadBytes;
+    return kMaxFillBodyBytes;
+}
 
 void send(httplib::Response& res, const Answer& answer) {
     res.status = answer.status;
@@ -30,13 +30,37 @@ void send(httplib::Response& res, const Answer& answer) {
     });
 }
 
+// Input: reader, the request's body as it arrives. Output: the body, or
+// false with res set to the refusal when it is longer than limit (a chunked
+// body is cut there) or broke off.
+bool readSmallBody(const httplib::ContentReader& reader, httplib::Response& res, std::string& body) {
+    bool tooLarge = false;
+    const bool whole = reader([&](const char* data, std::size_t size) {
+        if (size > kMaxFillBodyBytes - body.size()) {
+            tooLarge = true;
+            return false;
+        }
+        body.append(data, size);
+        return true;
+    });
+    if (whole) return true;
+    send(res, tooLarge ? errorAnswer(413, "the request body is too large")
+                       : errorAnswer(400, "the request body broke off"));
+    return false;
+}
+
 }  // namespace
+
+struct HttpServer::Impl {
+    ViewerSession& session;
+    GuardedServer server{bodyLimit};
+    std::optional<RequestGuard> guard;
+    explicit Impl(ViewerSession& s) : session(s) {}
+};
 
 HttpServer::HttpServer(ViewerSession& session) : impl_(std::make_unique<Impl>(session)) {
     httplib::Server& s = impl_->server;
     s.set_payload_max_length(kMaxUploadBytes);
-    s.set_read_timeout(60, 0);
-    s.set_write_timeout(60, 0);
     s.set_default_headers({{"Cache-Control", "no-store"},
                            {"X-Content-Type-Options", "nosniff"},
                            {"Referrer-Policy", "no-referrer"}});
@@ -80,16 +104,43 @@ HttpServer::HttpServer(ViewerSession& session) : impl_(std::make_unique<Impl>(se
     s.Get(R"(/api/array/([a-z0-9/\-]{1,64}))", [this](const httplib::Request& req, httplib::Response& res) {
         send(res, impl_->session.array(req.matches[1]));
     });
-    s.Post("/api/fill", [this](const httplib::Request& req, httplib::Response& res) {
-        if (req.body.size() > kMaxFillBodyBytes) return send(res, errorAnswer(413, "the request body is too large"));
-        send(res, impl_->session.fill(req.body));
+    s.Post("/api/fill", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+        std::string body;
+        if (readSmallBody(reader, res, body)) send(res, impl_->session.fill(body));
     });
-    s.Post("/api/suggest-gates", [this](const httplib::Request& req, httplib::Response& res) {
-        if (req.body.size() > kMaxFillBodyBytes) return send(res, errorAnswer(413, "the request body is too large"));
-        send(res, impl_->session.suggestGates(req.body));
-    });
-    s.Post("/api/part", [this](const httplib::Request& req, httplib::Response& res) {
-        send(res, impl_->session.openPart(req.get_param_value("name"), req.body));
+    s.Post("/api/suggest-gates",
+           [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+               std::string body;
+               if (readSmallBody(reader, res, body)) send(res, impl_->session.suggestGates(body));
+           });
+    // The part goes to a file as it arrives; a chunked one is cut at the limit.
+    s.Post("/api/part", [this](const httplib::Request& req, httplib::Response& res,
+                               const httplib::ContentReader& reader) {
+        std::shared_ptr<UploadedPart> part;
+        try {
+            part = std::make_shared<UploadedPart>(req.get_param_value("name"));
+        } catch (const host::InputError& e) {
+            return send(res, errorAnswer(400, e.what()));
+        }
+        std::size_t received = 0;
+        bool tooLarge = false, unstored = false;
+        const bool whole = reader([&](const char* data, std::size_t size) {
+            tooLarge = size > kMaxUploadBytes - received;
+            unstored = !tooLarge && !part->append(data, size);
+            received += size;
+            return !tooLarge && !unstored;
+        });
+        if (tooLarge)
+            return send(res, errorAnswer(413, part->name() + ": larger than the upload limit of " +
+                                                  std::to_string(kMaxUploadBytes) + " bytes"));
+        if (unstored) return send(res, errorAnswer(500, part->name() + ": cannot be stored for reading"));
+        if (!whole) return send(res, errorAnswer(400, part->name() + ": the upload broke off"));
+        try {
+            part->finish();
+        } catch (const host::InputError& e) {
+            return send(res, errorAnswer(400, e.what()));
+        }
+        send(res, impl_->session.openPart(std::move(part)));
     });
 }
 
@@ -101,11 +152,14 @@ int HttpServer::bind(const std::string& host, int port, const std::string& token
     if (port == 0) bound = s.bind_to_any_port(host);
     else if (!s.bind_to_port(host, port)) bound = -1;
     if (bound <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
+    impl_->server.widenBacklog();
     impl_->guard.emplace(token, host, bound);
     return bound;
 }
 
 bool HttpServer::serve() { return impl_->server.listen_after_bind(); }
+
+bool HttpServer::closeConnections(std::chrono::milliseconds wait) { return impl_->server.closeConnections(wait); }
 
 void HttpServer::stop() { impl_->server.stop(); }
 

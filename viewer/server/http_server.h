@@ -2,6 +2,7 @@
 #ifndef VELIDOR_VIEWER_HTTP_SERVER_H
 #define VELIDOR_VIEWER_HTTP_SERVER_H
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,10 @@ public:
     void stop();
     // Any thread: whether serve() is answering requests.
     bool running() const;
+    // After serve(): closes every connection and waits up to `wait` for the
+    // requests being handled. Output: false when one still runs; the process
+    // must then end without destroying the server.
+    bool closeConnections(std::chrono::milliseconds wait);
 
 private:
     struct Impl;

@@ -1,13 +1,10 @@
 #include "part_upload.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <vector>
+
+#include "request_head.h"
 
 namespace velidor::viewer {
 
@@ -21,71 +18,71 @@ std::string extensionOf(const std::string& name) {
     return ext;
 }
 
-// The part reading every face uses; one place to change it.
-host::Results analyseFile(const std::string& path, const host::Options& options, host::Progress& progress) {
-    host::Options run = options;
-    run.input = path;
-    return host::analysePart(run, progress);
-}
-
 std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
 }
 
-// A private folder and its file, removed however the reading ends.
-class TemporaryPart {
-public:
-    explicit TemporaryPart(const std::string& ext) {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/velidor-upload-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data()) == nullptr) throw host::InputError("cannot create a folder for the uploaded part");
-        dir_ = buffer.data();
-        path_ = dir_ + "/part." + ext;
-    }
-    ~TemporaryPart() {
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
-    }
-    TemporaryPart(const TemporaryPart&) = delete;
-    TemporaryPart& operator=(const TemporaryPart&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string dir_, path_;
-};
-
-}  // namespace
-
-void withUploadedPart(const std::string& name, const std::string& bytes,
-                      const std::function<void(const std::string& path)>& use) {
+// Checked before anything is created: the name ends up in answers and reports.
+std::string checkedName(const std::string& name) {
+    if (!isUtf8(name)) throw host::InputError("upload: the file name is not valid UTF-8");
+    if (name.find('\0') != std::string::npos) throw host::InputError("upload: the file name holds a NUL byte");
     const std::string shown = name.empty() ? "upload" : name;
     const std::string ext = extensionOf(name);
     static const char* kRead[] = {"stl", "obj", "ply", "3mf", "step", "stp", "iges", "igs"};
     if (std::find(std::begin(kRead), std::end(kRead), ext) == std::end(kRead))
         throw host::InputError(shown + ": not a part file (STL, OBJ, PLY, 3MF, STEP or IGES)");
-    if (bytes.size() > kMaxUploadBytes) throw host::InputError(shown + ": larger than the upload limit");
-    TemporaryPart file(ext);
-    {
-        std::ofstream out(file.path(), std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) throw host::InputError(shown + ": cannot be stored for reading");
-    }
+    return shown;
+}
+
+std::string temporaryFolder() {
+    const char* base = std::getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+}
+
+}  // namespace
+
+UploadedPart::UploadedPart(const std::string& name)
+    : shown_(checkedName(name)), folder_(temporaryFolder(), shown_ + ": cannot be stored for reading") {
+    path_ = folder_.file("part." + extensionOf(name));
+    file_ = std::fopen(path_.c_str(), "wbx");
+    if (file_ == nullptr) throw host::InputError(shown_ + ": cannot be stored for reading");
+}
+
+UploadedPart::~UploadedPart() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool UploadedPart::append(const char* data, std::size_t size) {
+    if (failed_ || file_ == nullptr || size > kMaxUploadBytes - size_) return failed_ = true, false;
+    if (std::fwrite(data, 1, size, file_) != size) return failed_ = true, false;
+    size_ += size;
+    return true;
+}
+
+void UploadedPart::finish() {
+    const bool closed = file_ != nullptr && std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (failed_ || !closed) throw host::InputError(shown_ + ": cannot be stored for reading");
+}
+
+void UploadedPart::use(const std::function<void(const std::string& path)>& use) const {
     try {
-        use(file.path());
+        use(path_);
     } catch (const host::InputError& e) {
-        throw host::InputError(replaceAll(e.what(), file.path(), shown));
+        throw host::InputError(replaceAll(e.what(), path_, shown_));
     }
 }
 
-host::Results analyseUploadedPart(const std::string& name, const std::string& bytes, const host::Options& options,
-                                  host::Progress& progress) {
+host::Results analyseUploadedPart(const UploadedPart& part, const host::Options& options, host::Progress& progress) {
     host::Results results;
-    withUploadedPart(name, bytes, [&](const std::string& path) { results = analyseFile(path, options, progress); });
-    results.read.source = name.empty() ? "upload" : name;
+    part.use([&](const std::string& path) {
+        host::Options run = options;
+        run.input = path;
+        results = host::analysePart(run, progress);
+    });
+    results.read.source = part.name();
     return results;
 }
 

@@ -137,8 +137,13 @@ int runViewer(const host::Options& options, const ViewerOptions& viewer) {
         signals.detach();
         // Stopped while the part is still analysed: nothing to wait for.
         if (!analysis.finished()) std::_Exit(0);
-        if (failed) return failed;
-        return served ? 0 : kRunFailure;
+        const int status = failed ? failed.load() : served ? 0 : kRunFailure;
+        // A fill cannot be interrupted: a stop does not wait for it.
+        if (!server.closeConnections(std::chrono::milliseconds(300))) {
+            std::fflush(nullptr);
+            std::_Exit(status);
+        }
+        return status;
     } catch (const std::exception& e) {
         return host::reportFailure(e);
     }

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json_body.h"
 #include "one_line.h"
 
 namespace velidor::viewer {
@@ -30,12 +31,7 @@ int wholeNumberIn(const nlohmann::json& value, const std::string& what, int lo, 
 host::GateSuggestionSettings parseSuggestRequest(const std::string& body) {
     host::GateSuggestionSettings settings;
     if (body.find_first_not_of(" \t\r\n") == std::string::npos) return settings;
-    nlohmann::json request;
-    try {
-        request = nlohmann::json::parse(body);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::invalid_argument(oneLine(std::string("bad JSON: ") + e.what()));
-    }
+    const nlohmann::json request = parseJsonBody(body);
     if (!request.is_object()) throw std::invalid_argument("the body must be a JSON object");
     for (const auto& [key, value] : request.items()) {
         if (key == "count") settings.count = wholeNumberIn(value, "count", 1, 100);

@@ -32,7 +32,10 @@ nlohmann::json fillLayerRanges(const host::ViewScene& scene) {
 }  // namespace
 
 Answer errorAnswer(int status, const std::string& reason) {
-    return {status, kJsonType, nlohmann::json{{"error", oneLine(reason)}}.dump() + "\n"};
+    // A reason quoting the client's bytes may hold invalid UTF-8: shown replaced, never thrown on.
+    return {status, kJsonType,
+            nlohmann::json{{"error", oneLine(reason)}}.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+                "\n"};
 }
 
 ViewerSession::ViewerSession(const host::Options& options, host::Results results) : ViewerSession(options) {
@@ -266,7 +269,7 @@ Answer ViewerSession::suggestGates(const std::string& body) {
     try {
         host::Progress progress(true);
         if (part.upload) {
-            withUploadedPart(part.uploadName, *part.upload, [&](const std::string& path) {
+            part.upload->use([&](const std::string& path) {
                 options.input = path;
                 suggestion = host::suggestGates(copy, options, settings, progress);
             });
@@ -285,8 +288,9 @@ Answer ViewerSession::suggestGates(const std::string& body) {
     return {200, kJsonType, out.str()};
 }
 
-Answer ViewerSession::openPart(const std::string& name, const std::string& bytes) {
+Answer ViewerSession::openPart(std::shared_ptr<const UploadedPart> part) {
     if (!ready_) return notReady();
+    const std::string shown = part->name();
     std::lock_guard run(runs_);
     host::Options options;
     {
@@ -297,19 +301,18 @@ Answer ViewerSession::openPart(const std::string& name, const std::string& bytes
     options.gates.clear();
     try {
         host::Progress progress(options.quiet);
-        host::Results results = analyseUploadedPart(name, bytes, options, progress);
+        host::Results results = analyseUploadedPart(*part, options, progress);
         host::ViewScene scene = host::buildViewScene(results);
-        auto stored = std::make_shared<const std::string>(bytes);
         std::unique_lock lock(data_);
         results_ = std::move(results);
         scene_ = std::move(scene);
         options_ = options;
-        part_ = {"", name, std::move(stored)};
+        part_ = {"", std::move(part)};
         ++partGeneration_;
     } catch (const host::InputError& e) {
         return errorAnswer(400, e.what());
     } catch (const std::bad_alloc&) {
-        return errorAnswer(400, oneLine(name) + ": out of memory; use a larger --voxel");
+        return errorAnswer(400, oneLine(shown) + ": out of memory; use a larger --voxel");
     }
     return scene();
 }

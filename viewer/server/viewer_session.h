@@ -12,6 +12,7 @@
 #include <shared_mutex>
 #include <string>
 
+#include "part_upload.h"
 #include "report/report.h"
 #include "run/run.h"
 
@@ -73,16 +74,16 @@ public:
     // computed on a copy so the fill shown stays; 400 for a bad body, 409 when
     // a newer suggestion or another part came first.
     Answer suggestGates(const std::string& body);
-    // Inputs: the file's name and bytes. Output: the new scene, or 400 with
-    // the one-line reason; the part shown stays when it fails.
-    Answer openPart(const std::string& name, const std::string& bytes);
+    // Input: the file as received (finished). Output: the new scene, or 400
+    // with the one-line reason; the part shown stays when it fails. The file
+    // is kept while its part is shown, for runs that read it again.
+    Answer openPart(std::shared_ptr<const UploadedPart> part);
 
 private:
     // Where the part shown came from, for runs that read it again.
     struct PartSource {
         std::string file;                          // a path, or empty: the built-in sample or an upload
-        std::string uploadName;                    // an upload's file name
-        std::shared_ptr<const std::string> upload; // an upload's bytes, else null
+        std::shared_ptr<const UploadedPart> upload; // an upload, else null
     };
 
     host::Options options_;          // the fill now shown: gates, pull, material, time
