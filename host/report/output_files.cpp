@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <system_error>
 
 #include "report/png_maps.h"
@@ -87,38 +89,66 @@ void writeFileAtomically(const std::string& path, const std::function<void(std::
     staging.moveInto(name, path);
 }
 
-std::vector<std::string> writeOutputFiles(const Options& options, const Results& results) {
+struct OutputBatch::Impl {
+    std::map<std::string, std::unique_ptr<StagingFolder>> folders;  // by final folder
+    struct Staged {
+        const StagingFolder* folder;
+        std::string name, final;
+    };
+    std::vector<Staged> staged;
+};
+
+OutputBatch::OutputBatch() : impl_(std::make_unique<Impl>()) {}
+OutputBatch::~OutputBatch() = default;
+
+void OutputBatch::stage(const std::string& path, const std::function<void(const std::string& stagedPath)>& write) {
+    const std::string folder = parentOf(path);
+    std::unique_ptr<StagingFolder>& staging = impl_->folders[folder];
+    if (!staging) staging = std::make_unique<StagingFolder>(folder, path);
+    // Numbered, so two outputs of one name in different places never meet.
+    const std::string name = std::to_string(impl_->staged.size()) + "-" + fs::path(path).filename().string();
+    write(staging->file(name));
+    impl_->staged.push_back({staging.get(), name, path});
+}
+
+void OutputBatch::stage(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    stage(path, [&](const std::string& staged) {
+        std::ofstream out(staged, std::ios::binary);
+        if (!out) throw InputError(path + ": cannot write there");
+        write(out);
+        out.flush();
+        if (!out) throw InputError(path + ": writing failed (disk full?)");
+    });
+}
+
+void OutputBatch::commit() {
+    for (const Impl::Staged& file : impl_->staged) file.folder->moveInto(file.name, file.final);
+    impl_->staged.clear();
+}
+
+std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& options, const Results& results) {
     prepareOutputDirectory(options.outDir);
     const fs::path dir(options.outDir);
-    const StagingFolder staging(options.outDir, options.outDir);
-    // Every file is complete in the private folder before the first is moved.
-    std::vector<std::string> names;
-    auto stage = [&](const std::string& name, const std::function<void(const std::string&)>& write) {
-        names.push_back(name);
-        write(staging.file(name));
+    std::vector<std::string> paths;
+    auto stage = [&](const std::string& name, const auto& write) {
+        paths.push_back((dir / name).string());
+        batch.stage(paths.back(), write);
     };
     for (int axis = 0; axis < 3; ++axis) {
         if (!options.allAxes && axis != options.pullAxis) continue;
         for (auto& map : renderMaps(results, axis))
-            stage(map.first, [&](const std::string& path) { writePng(path, map.second); });
+            stage(map.first, std::function<void(const std::string&)>(
+                                 [&](const std::string& path) { writePng(path, map.second); }));
     }
-    auto streamTo = [&](void (*write)(std::ostream&, const Results&)) {
-        return [&, write](const std::string& path) {
-            std::ofstream out(path, std::ios::binary);
-            if (!out) throw InputError(path + ": cannot write there");
-            write(out, results);
-            out.flush();
-            if (!out) throw InputError(path + ": writing failed (disk full?)");
-        };
-    };
-    stage("part.vti", streamTo(writeImageData));
-    stage("part.vtp", streamTo(writePolyData));
-    std::vector<std::string> written;
-    for (const std::string& name : names) {
-        const std::string final = (dir / name).string();
-        staging.moveInto(name, final);
-        written.push_back(final);
-    }
+    stage("part.vti", std::function<void(std::ostream&)>([&](std::ostream& out) { writeImageData(out, results); }));
+    stage("part.vtp", std::function<void(std::ostream&)>([&](std::ostream& out) { writePolyData(out, results); }));
+    return paths;
+}
+
+std::vector<std::string> writeOutputFiles(const Options& options, const Results& results) {
+    OutputBatch batch;
+    std::vector<std::string> written = stageOutputFiles(batch, options, results);
+    batch.commit();
     return written;
 }
 

@@ -3,6 +3,7 @@
 #define VELIDOR_TOOLS_VELIDOR_OUTPUT_FILES_H
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -32,6 +33,36 @@ void prepareOutputDirectory(const std::string& dir);
 // file and a link at path is replaced, not followed. Throws InputError naming
 // path.
 void writeFileAtomically(const std::string& path, const std::function<void(std::ostream&)>& write);
+
+// The files of one run, written together: each is written complete into a
+// private folder beside its final place, and all are renamed into place only
+// after the last is complete, so a failed or killed run leaves an earlier
+// result as it was (a later run removes a killed one's folders).
+class OutputBatch {
+public:
+    OutputBatch();
+    ~OutputBatch();
+    OutputBatch(const OutputBatch&) = delete;
+    OutputBatch& operator=(const OutputBatch&) = delete;
+
+    // Inputs: path (its folder exists), write (fills the file at the path it
+    // is given). Throws InputError naming path.
+    void stage(const std::string& path, const std::function<void(const std::string& stagedPath)>& write);
+    // Inputs: path, write (fills the stream).
+    void stage(const std::string& path, const std::function<void(std::ostream&)>& write);
+    // Renames every staged file into place, in the order staged. Throws
+    // InputError naming the file that could not be placed.
+    void commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Inputs: batch, options (outDir, pullAxis, allAxes), results. Creates
+// options.outDir if needed and stages every map and VTK file of the run in
+// batch. Output: their final paths.
+std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& options, const Results& results);
 
 // Inputs: options (outDir, pullAxis, allAxes), results. Creates options.outDir
 // if needed, writes every map and VTK file into a private folder in it and

@@ -9,10 +9,15 @@
 
 namespace velidor::host {
 
+// Input: parent, a folder. Removes the staging folders in it of runs on this
+// host whose process is gone (killed while writing), if they are this user's.
+void removeAbandonedStagingFolders(const std::string& parent);
+
 class StagingFolder {
 public:
-    // Input: parent, an existing folder. Creates parent/.velidor-XXXXXX (mode
-    // 0700). Throws InputError naming `nameForErrors` when it cannot.
+    // Input: parent, an existing folder. Removes abandoned staging folders
+    // there and creates parent/.velidor-<host>-<pid>-XXXXXX (mode 0700).
+    // Throws InputError naming `nameForErrors` when it cannot.
     StagingFolder(const std::string& parent, const std::string& nameForErrors);
     // Removes the folder and whatever is left in it.
     ~StagingFolder();

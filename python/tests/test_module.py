@@ -144,10 +144,16 @@ def test_refusals_raise_with_the_command_lines_message(parts, kwargs, words, par
 
 def test_failed_refill_keeps_the_result(plate):
     before = plate.report
-    with pytest.raises(velidor.InputError, match="unknown material 'XYZ'"):
-        plate.fill(material="XYZ")
-    with pytest.raises(velidor.OptionError):
-        plate.fill(injection_time=0)
+    refused = [({"material": "XYZ"}, velidor.InputError, "unknown material 'XYZ'"),
+               ({"gates": [(1000, 1000, 1000)]}, velidor.InputError, "not on the part"),
+               ({"gates": [(1000, 1000, 1000)], "material": "ABS"}, velidor.InputError, "not on the part"),
+               ({"injection_time": 0}, velidor.OptionError, "")]
+    for kwargs, error, message in refused:
+        with pytest.raises(error, match=message):
+            plate.fill(**kwargs)
+        assert comparable(plate.report) == comparable(before)
+    # The refused settings were not kept: a fill of what is shown still runs and gives the same.
+    plate.fill(injection_time=before["fill"]["injectionTime"])
     assert comparable(plate.report) == comparable(before)
 
 

@@ -22,17 +22,20 @@ int analyse(const Options& options) {
     // refusal; they are created only when the run has succeeded.
     checkOutputPlaces(options);
     Results results = analysePart(options, progress);
+    // Every file of the run is complete before the first is put in place.
+    OutputBatch batch;
     if (!options.outDir.empty()) {
         progress.begin("writing files");
-        results.writtenFiles = writeOutputFiles(options, results);
-        results.writtenFiles.push_back(velidor::viewer::writeReportHtml(options.outDir, results));
+        results.writtenFiles = stageOutputFiles(batch, options, results);
+        results.writtenFiles.push_back(velidor::viewer::stageReportHtml(batch, options.outDir, results));
         progress.end();
         results.steps = progress.steps();
     }
     if (!options.jsonPath.empty()) {
         results.writtenFiles.push_back(options.jsonPath);
-        writeFileAtomically(options.jsonPath, [&](std::ostream& out) { writeJson(out, results); });
+        batch.stage(options.jsonPath, std::function<void(std::ostream&)>([&](std::ostream& out) { writeJson(out, results); }));
     }
+    batch.commit();
     std::fflush(stdout);
     printSummary(std::cout, results);
     return 0;

@@ -65,9 +65,16 @@ std::string reportHtml(const host::Results& results) {
 }
 
 std::string writeReportHtml(const std::string& dir, const host::Results& results) {
+    host::OutputBatch batch;
+    const std::string path = stageReportHtml(batch, dir, results);
+    batch.commit();
+    return path;
+}
+
+std::string stageReportHtml(host::OutputBatch& batch, const std::string& dir, const host::Results& results) {
     const std::string path = (std::filesystem::path(dir) / "report.html").string();
     const std::string page = reportHtml(results);
-    host::writeFileAtomically(path, [&](std::ostream& out) { out << page; });
+    batch.stage(path, std::function<void(std::ostream&)>([&](std::ostream& out) { out << page; }));
     return path;
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "report/report.h"
 #include "run/run.h"
 
 namespace velidor::viewer {
@@ -15,6 +16,10 @@ std::string reportHtml(const host::Results& results);
 // Inputs: dir (exists), results. Writes dir/report.html atomically and returns
 // its path. Throws host::InputError naming the file.
 std::string writeReportHtml(const std::string& dir, const host::Results& results);
+
+// Inputs: batch, dir (exists), results. Stages dir/report.html in batch and
+// returns its path. Throws host::InputError naming the file.
+std::string stageReportHtml(host::OutputBatch& batch, const std::string& dir, const host::Results& results);
 
 }  // namespace velidor::viewer
 
