@@ -161,13 +161,17 @@ class HostileClientsTest(unittest.TestCase):
         v = self.viewer
         held = []
         try:
-            for _ in range(128):
+            for _ in range(140):
                 held.append(connect(v))
-            time.sleep(0.2)
-            with connect(v) as extra:
-                status, body = read_answer(extra)
-            self.assertEqual(status, 503)
-            self.assert_one_line_error(body, "too many connections")
+            time.sleep(0.3)
+            # Those past the bound are answered at once; the first ones wait for their heads.
+            refused = [k for k, s in enumerate(held) if select.select([s], [], [], 0)[0]]
+            for k in refused:
+                status, body = read_answer(held[k])
+                self.assertEqual(status, 503)
+                self.assert_one_line_error(body, "too many connections")
+            # A connection still closing from an earlier test may count for a moment.
+            self.assertTrue(12 <= len(refused) <= 16 and min(refused) >= 124, refused)
         finally:
             for s in held:
                 s.close()

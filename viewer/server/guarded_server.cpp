@@ -511,7 +511,8 @@ GuardedServer::GuardedServer(BodyLimit bodyLimit, ConnectionLimits limits)
 }
 
 GuardedServer::~GuardedServer() {
-    if (!impl_->stopping) impl_->closeAll(std::chrono::milliseconds(0));
+    // Idle workers must have left before the pool goes; after closeConnections this returns at once.
+    impl_->closeAll(std::chrono::hours(24));
     if (impl_->epoll >= 0) close(impl_->epoll);
     if (impl_->wake >= 0) close(impl_->wake);
 }
