@@ -63,7 +63,9 @@ with tempfile.TemporaryDirectory() as tmp:
         if killed:
             check(result.returncode == -signal.SIGXFSZ, "%s: status %s" % (what, result.returncode))
         else:
-            check(result.returncode == 2 and result.stderr.count("\n") == 1 and "report.html" in result.stderr,
+            # (A sanitizer build adds its own lines.)
+            lines = [line for line in result.stderr.splitlines() if line.startswith("velidor:")]
+            check(result.returncode == 2 and len(lines) == 1 and "report.html" in lines[0],
                   "%s: status %s: %s" % (what, result.returncode, result.stderr))
         check(state(out) == before, "%s: the earlier result changed: %s" % (what, sorted(
             n for n in set(state(out)) | set(before) if state(out).get(n) != before.get(n))))
