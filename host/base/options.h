@@ -25,6 +25,9 @@ struct Options {
     std::string material = "PP";
     std::vector<std::array<double, 3>> gates;    // mm
     int pullAxis = 2;
+    // A pull along a direction other than an axis, in the file's frame; zero for
+    // an axis pull. The part is then turned so that it becomes the grid's z (pullAxis 2).
+    std::array<double, 3> pullDirection{0.0, 0.0, 0.0};
     double knifeMm = 0.0;                        // knife-edge gap, mm; 0 = the default
     double injectionTime = 1.0;                  // s
     std::string jsonPath;

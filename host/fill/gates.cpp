@@ -47,12 +47,15 @@ std::vector<std::array<unsigned int, 3>> snapGates(const std::vector<std::array<
     std::vector<std::array<unsigned int, 3>> snapped;
     const GridPlan& g = part.grid;
     for (const auto& gate : gates) {
-        const Nearest n = nearestPartVoxel(part, gate.data());
-        if (!(n.distance <= kGateReachVoxels * g.voxelSize))
+        // Gates come in the file's frame; the grid may stand in a turned one.
+        const Nearest n = nearestPartVoxel(part, g.frame.toAnalysis(gate).data());
+        if (!(n.distance <= kGateReachVoxels * g.voxelSize)) {
+            const std::array<double, 3> nearest = g.frame.toFile(n.point);
             throw InputError(format("gate at %g,%g,%g mm is not on the part: ", gate[0], gate[1], gate[2]) +
-                             format("the nearest point of the part is (%.3f, %.3f, %.3f) mm, ", n.point[0],
-                                    n.point[1], n.point[2]) +
+                             format("the nearest point of the part is (%.3f, %.3f, %.3f) mm, ", nearest[0],
+                                    nearest[1], nearest[2]) +
                              format("%.3g mm away", n.distance));
+        }
         const std::array<std::size_t, 3> c = g.coordinates(n.id);
         const std::array<unsigned int, 3> at = {static_cast<unsigned int>(c[0]), static_cast<unsigned int>(c[1]),
                                                 static_cast<unsigned int>(c[2])};

@@ -13,7 +13,7 @@ namespace velidor::host {
 constexpr double kGateReachVoxels = 2.0;
 
 // Inputs:
-//   gates   positions in mm as the user gave them
+//   gates   positions in mm as the user gave them, in the file's frame
 //   part    the voxelized part
 // Output: per distinct gate the x, y, z of the part voxel nearest to it (the
 // first such voxel by id on a tie), in the order given; gates that land on

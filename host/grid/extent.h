@@ -23,6 +23,13 @@ Extent voxelExtent(const GridPlan& grid, const std::vector<unsigned int>& ids);
 // Inputs: grid, a voxel id. Output: the voxel's centre in out, mm.
 void voxelCentre(const GridPlan& grid, unsigned int id, double out[3]);
 
+// Inputs: grid, a voxel id. Output: the voxel's centre in the file's frame in out, mm.
+void fileCentre(const GridPlan& grid, unsigned int id, double out[3]);
+
+// Inputs: grid, a box in its analysis frame. Output: the box in the file's
+// frame (of the eight corners, when the grid stands turned); empty stays empty.
+Extent fileExtent(const GridPlan& grid, const Extent& extent);
+
 }  // namespace velidor::host
 
 #endif

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 
+#include "read/part_frame.h"
+
 namespace velidor::host {
 
 // Ids follow the library's scheme, id = x + gridX * (y + gridY * z).
@@ -12,6 +14,7 @@ struct GridPlan {
     int gridX = 0, gridY = 0, gridZ = 0;
     double origin[3] = {0, 0, 0};  // minimum corner of voxel (0, 0, 0), mm
     double voxelSize = 0.0;        // mm
+    PartFrame frame;               // the analysis frame the grid stands in; positions above are in it
 
     std::size_t voxelCount() const {
         return static_cast<std::size_t>(gridX) * static_cast<std::size_t>(gridY) * static_cast<std::size_t>(gridZ);

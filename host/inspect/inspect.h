@@ -5,5 +5,7 @@
 #include "inspect/inspection_results.h"
 #include "inspect/knife_edges.h"
 #include "inspect/moulding_inspections.h"
+#include "inspect/parting_line.h"
+#include "inspect/pull_search.h"
 
 #endif

@@ -7,6 +7,7 @@
 #include "read/cad_reader.h"
 #include "read/mesh_topology.h"
 #include "read/part_file_checks.h"
+#include "read/part_frame.h"
 #include "read/part_mesh.h"
 #include "read/part_read.h"
 #include "read/read_part.h"

@@ -38,8 +38,17 @@ int solidOfBody(const Results& r, const Body& b) {
         const CadSolid& s = r.read.cad.solids[k];
         if (!s.analysed) continue;
         bool inside = true;
-        for (int a = 0; a < 3; ++a)
-            inside = inside && b.extent.lo[a] >= s.lo[a] - slack && b.extent.hi[a] <= s.hi[a] + slack;
+        if (r.grid.part.grid.frame.turned) {
+            // A turned body's box grows when turned back: its centre must lie in the solid's box.
+            const Extent e = fileExtent(r.grid.part.grid, b.extent);
+            for (int a = 0; a < 3; ++a) {
+                const double centre = 0.5 * (e.lo[a] + e.hi[a]);
+                inside = inside && centre >= s.lo[a] - slack && centre <= s.hi[a] + slack;
+            }
+        } else {
+            for (int a = 0; a < 3; ++a)
+                inside = inside && b.extent.lo[a] >= s.lo[a] - slack && b.extent.hi[a] <= s.hi[a] + slack;
+        }
         if (inside) return static_cast<int>(k) + 1;
     }
     return 0;

@@ -27,19 +27,25 @@ void printEstimates(std::ostream& out, const Results& r) {
                 e.wallMm, e.diffusivityMm2PerS)
         << text(" melt %.0f C, mould %.0f C, ejection %.0f C)\n", e.meltC, e.mouldC, e.ejectC);
     out << text("  air traps (where the front closes last; vent there): %.0f\n", static_cast<double>(e.airTraps.size()));
-    for (const AirTrap& t : e.airTraps)
-        out << text("    at (%.2f, %.2f, %.2f) mm, ", t.position[0], t.position[1], t.position[2])
+    const PartFrame& frame = r.grid.part.grid.frame;
+    for (const AirTrap& t : e.airTraps) {
+        const std::array<double, 3> at = frame.toFile(t.position);
+        out << text("    at (%.2f, %.2f, %.2f) mm, ", at[0], at[1], at[2])
             << text("filled at %.0f %% of the highest fill cost\n", 100.0 * t.fillShare);
+    }
     out << text("  sink-mark risks (walls above %.0f %% of the nominal): %.0f\n",
                 100.0 * (1.0 + e.settings.ribFraction * e.settings.ribFraction / 4.0),
                 static_cast<double>(e.sinkRisks.size()));
-    for (const SinkRisk& s : e.sinkRisks)
+    for (const SinkRisk& s : e.sinkRisks) {
+        const std::array<double, 3> at = frame.toFile(s.position);
         out << "    " << s.kind << text(", %.0f voxels, up to %.3f mm on a %.3f mm wall, ", s.voxels, s.maxThicknessMm, s.wallMm)
-            << text("at (%.2f, %.2f, %.2f) mm\n", s.position[0], s.position[1], s.position[2]);
+            << text("at (%.2f, %.2f, %.2f) mm\n", at[0], at[1], at[2]);
+    }
 }
 
 void writeEstimatesJson(JsonWriter& json, const Results& r) {
     const Estimates& e = r.estimates;
+    const PartFrame& frame = r.grid.part.grid.frame;
     json.beginObject("estimates");
     json.value("computed", e.computed);
     json.beginObject("shot");
@@ -65,7 +71,7 @@ void writeEstimatesJson(JsonWriter& json, const Results& r) {
     json.beginArray("airTraps");
     for (const AirTrap& t : e.airTraps) {
         json.beginObject();
-        json.point("position", t.position.data());
+        json.point("position", frame.toFile(t.position).data());
         json.value("fillCost", t.fillCost);
         json.value("fillShare", t.fillShare);
         json.endObject();
@@ -81,10 +87,11 @@ void writeEstimatesJson(JsonWriter& json, const Results& r) {
         json.value("voxels", s.voxels);
         json.value("maxThicknessMm", s.maxThicknessMm);
         json.value("wallMm", s.wallMm);
-        json.point("position", s.position.data());
+        json.point("position", frame.toFile(s.position).data());
+        const Extent extent = fileExtent(r.grid.part.grid, s.extent);
         json.beginObject("extent");
-        json.point("min", s.extent.lo);
-        json.point("max", s.extent.hi);
+        json.point("min", extent.lo);
+        json.point("max", extent.hi);
         json.endObject();
         json.endObject();
     }

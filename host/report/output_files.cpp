@@ -142,6 +142,8 @@ std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& opt
     }
     stage("part.vti", std::function<void(std::ostream&)>([&](std::ostream& out) { writeImageData(out, results); }));
     stage("part.vtp", std::function<void(std::ostream&)>([&](std::ostream& out) { writePolyData(out, results); }));
+    stage("parting_line.vtp",
+          std::function<void(std::ostream&)>([&](std::ostream& out) { writePartingLineData(out, results); }));
     return paths;
 }
 

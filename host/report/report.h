@@ -9,6 +9,7 @@
 #include "report/output_files.h"
 #include "report/part_views.h"
 #include "report/png_maps.h"
+#include "report/pull_search_report.h"
 #include "report/results.h"
 #include "report/staging_folder.h"
 #include "report/summary.h"

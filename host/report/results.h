@@ -10,6 +10,7 @@
 #include "fill/fill_result.h"
 #include "grid/grid.h"
 #include "inspect/inspection_results.h"
+#include "inspect/parting_line.h"
 #include "read/part_read.h"
 #include "thickness/thickness_result.h"
 
@@ -22,6 +23,7 @@ struct Results {
     DraftResult draft;
     UndercutResult undercuts;
     KnifeEdgeResult knives;
+    PartingLine partingLine;  // for the fill's pull axis, in the analysis frame
     FillResult fill;
     WeldLines weld;
     Estimates estimates;  // shot, clamp force, cooling, air traps and sink risks; follow every fill run

@@ -30,8 +30,10 @@ std::string line(const char* pattern, ...) {
     return text;
 }
 
-std::string extentText(const Extent& e) {
-    if (e.empty) return "-";
+// Findings are kept in the analysis frame and reported in the file's.
+std::string extentText(const GridPlan& g, const Extent& found) {
+    if (found.empty) return "-";
+    const Extent e = fileExtent(g, found);
     return line("(%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f) mm", e.lo[0], e.lo[1], e.lo[2], e.hi[0], e.hi[1], e.hi[2]);
 }
 
@@ -47,7 +49,8 @@ std::vector<std::size_t> narrowestKnives(const Results& r) {
     return order;
 }
 
-void writeExtent(JsonWriter& json, const char* key, const Extent& e) {
+void writeExtent(JsonWriter& json, const char* key, const GridPlan& g, const Extent& found) {
+    const Extent e = fileExtent(g, found);
     if (e.empty) {
         json.beginObject(key);
         json.endObject();
@@ -59,6 +62,47 @@ void writeExtent(JsonWriter& json, const char* key, const Extent& e) {
     json.endObject();
 }
 
+// The pull the parting line is seen along, in the file's frame.
+std::array<double, 3> partingPull(const Results& r) {
+    if (r.read.frame.turned) return r.read.frame.pull;
+    std::array<double, 3> pull{0.0, 0.0, 0.0};
+    if (r.fill.pullAxis >= 0 && r.fill.pullAxis < 3) pull[r.fill.pullAxis] = 1.0;
+    return pull;
+}
+
+void printPartingLine(std::ostream& out, const Results& r) {
+    const std::array<double, 3> d = partingPull(r);
+    const PartingLine& p = r.partingLine;
+    out << line("Parting line along (%.4g, %.4g, %.4g): %zu loop(s), %.2f mm in all\n", d[0], d[1], d[2], p.loops.size(),
+                p.length);
+    for (std::size_t k = 0; k < p.loops.size() && k < kListedFindings; ++k)
+        out << line("  loop %zu: %.2f mm, %zu edges%s\n", k + 1, p.loops[k].length, p.loops[k].vertices.size(),
+                    p.loops[k].closed ? "" : ", open (the boundary branches or the mesh is open there)");
+    if (p.loops.size() > 1)
+        out << "  more than one loop: the part closes on inner outlines too (holes or pockets need shut-offs or side actions)\n";
+}
+
+void writePartingLine(JsonWriter& json, const Results& r) {
+    json.beginObject("partingLine");
+    json.point("pull", partingPull(r).data());
+    json.value("length", r.partingLine.length);
+    json.beginArray("loops");
+    for (const PartingLoop& loop : r.partingLine.loops) {
+        json.beginObject();
+        json.value("length", loop.length);
+        json.value("closed", loop.closed);
+        json.beginArray("points");
+        for (const int v : loop.vertices) {
+            const std::array<double, 3> q = r.read.frame.toFile(&r.read.mesh.coords[3 * static_cast<std::size_t>(v)]);
+            json.point(nullptr, q.data());
+        }
+        json.endArray();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
 }  // namespace
 
 void printSummary(std::ostream& out, const Results& r) {
@@ -67,8 +111,14 @@ void printSummary(std::ostream& out, const Results& r) {
     out << "Part: " << r.read.source << "\n";
     out << line("  mesh %d triangles, %d vertices, %s, volume %.4g mm^3\n", r.read.mesh.triangleCount(),
                 r.read.mesh.vertexCount(), r.read.topology.closed() ? "closed" : "open", r.read.topology.signedVolume);
-    out << line("  size %.3f x %.3f x %.3f mm, from (%.3f, %.3f, %.3f) mm\n", r.read.hi[0] - r.read.lo[0],
-                r.read.hi[1] - r.read.lo[1], r.read.hi[2] - r.read.lo[2], r.read.lo[0], r.read.lo[1], r.read.lo[2]);
+    out << line("  size %.3f x %.3f x %.3f mm, from (%.3f, %.3f, %.3f) mm\n", r.read.fileHi[0] - r.read.fileLo[0],
+                r.read.fileHi[1] - r.read.fileLo[1], r.read.fileHi[2] - r.read.fileLo[2], r.read.fileLo[0],
+                r.read.fileLo[1], r.read.fileLo[2]);
+    if (r.read.frame.turned) {
+        const std::array<double, 3>& d = r.read.frame.pull;
+        out << line("  turned so that the pull direction (%.4f, %.4f, %.4f) is the grid's z; positions in the file's frame\n",
+                    d[0], d[1], d[2]);
+    }
     printCadSummary(out, r);
     out << line("  grid %d x %d x %d voxels of %g mm, %d part voxels, voxel volume %.4g mm^3, part volume %.4g mm^3\n",
                 g.gridX, g.gridY, g.gridZ, g.voxelSize, r.grid.part.partVoxelCount, r.grid.voxelVolume, r.grid.part.partVolume);
@@ -77,36 +127,38 @@ void printSummary(std::ostream& out, const Results& r) {
 
     out << line("Wall thickness (%s method): nominal %.3f mm (median), %d voxels examined\n",
                 r.thickness.method.c_str(), r.thickness.nominal, r.thickness.examinedVoxels);
-    voxelCentre(g, r.thickness.thinnestId, p);
+    fileCentre(g, r.thickness.thinnestId, p);
     out << line("  thinnest %.3f mm at (%.2f, %.2f, %.2f) mm (%g %% of the part is thinner; single voxels down to %.3f mm)\n",
                 r.thickness.values[r.thickness.thinnestId], p[0], p[1], p[2], kThinnestPercentile, r.thickness.lowest);
-    voxelCentre(g, r.thickness.thickestId, p);
+    fileCentre(g, r.thickness.thickestId, p);
     out << line("  thickest %.3f mm at (%.2f, %.2f, %.2f) mm (%g %% of the part is thicker; single voxels up to %.3f mm)\n",
                 r.thickness.values[r.thickness.thickestId], p[0], p[1], p[2], 100.0 - kThickestPercentile, r.thickness.highest);
     for (std::size_t k = 0; k < r.thickness.classes.size(); ++k) {
         const VoxelList& c = r.thickness.classes[k];
         const std::string range = thicknessRangeText(thicknessRange(r.thickness.limits, r.thickness.nominal, static_cast<int>(k)));
         out << line("  %-22s %-28s %10zu  %6.2f %%  %s\n", c.name.c_str(), range.c_str(), c.ids.size(),
-                    share(c.ids.size(), r.thickness.examinedVoxels), extentText(c.extent).c_str());
+                    share(c.ids.size(), r.thickness.examinedVoxels), extentText(g, c.extent).c_str());
     }
 
     out << line("Draft below %g degrees (triangles, share of surface area):\n", r.draft.thresholdDegrees);
     for (int axis = 0; axis < 3; ++axis)
         out << line("  pull %c %10zu  %6.2f %%  %s\n", "xyz"[axis], r.draft.triangles[axis].size(),
-                    r.draft.percent[axis], extentText(r.draft.extent[axis]).c_str());
+                    r.draft.percent[axis], extentText(g, r.draft.extent[axis]).c_str());
 
     out << "Undercuts (voxels, share of rows leaving the part more than once):\n";
     for (int axis = 0; axis < 3; ++axis)
         out << line("  pull %c %10zu  %6.2f %%  %s\n", "xyz"[axis], r.undercuts.voxels[axis].ids.size(),
-                    r.undercuts.percent[axis], extentText(r.undercuts.voxels[axis].extent).c_str());
+                    r.undercuts.percent[axis], extentText(g, r.undercuts.voxels[axis].extent).c_str());
 
     out << line("Knife edges (faces facing each other across a gap of at most %g mm%s): %zu voxels  %s\n",
                 r.knives.threshold, r.knives.defaultThreshold ? ", the default; --knife MM sets it" : "",
-                r.knives.edges.ids.size(), extentText(r.knives.edges.extent).c_str());
+                r.knives.edges.ids.size(), extentText(g, r.knives.edges.extent).c_str());
     for (const std::size_t k : narrowestKnives(r)) {
-        voxelCentre(g, r.knives.edges.ids[k], p);
+        fileCentre(g, r.knives.edges.ids[k], p);
         out << line("  width %.3f mm at (%.2f, %.2f, %.2f) mm\n", r.knives.widths[k], p[0], p[1], p[2]);
     }
+
+    printPartingLine(out, r);
 
     out << line("Fill: %s, injection time %g s, freeze-off temperature %.1f C, %zu gate(s), projection along %c\n",
                 r.fill.material.c_str(), r.fill.injectionTime, r.fill.freezeOffC, r.fill.gateVoxels.size(), "xyz"[r.fill.pullAxis]);
@@ -114,7 +166,7 @@ void printSummary(std::ostream& out, const Results& r) {
         out << line("  the solver's freeze-off temperature %.1f C\n", r.fill.solverFreezeOffC);
     for (const auto& gate : r.fill.gateVoxels) {
         const unsigned int id = gate[0] + g.gridX * (gate[1] + static_cast<unsigned int>(g.gridY) * gate[2]);
-        voxelCentre(g, id, p);
+        fileCentre(g, id, p);
         out << line("  gate at (%.2f, %.2f, %.2f) mm%s\n", p[0], p[1], p[2],
                     r.fill.gateChosenBySolver ? ", chosen by the solver (no --gate given)" : "");
     }
@@ -123,7 +175,7 @@ void printSummary(std::ostream& out, const Results& r) {
         for (std::size_t k = 0; k < r.fill.bodies.size(); ++k)
             out << line("    body %zu: %lld voxels, %s, %s\n", k + 1, r.fill.bodies[k].voxels,
                         r.fill.bodies[k].voxelsReached > 0 ? "reached" : "not reached by any gate",
-                        extentText(r.fill.bodies[k].extent).c_str());
+                        extentText(g, r.fill.bodies[k].extent).c_str());
     }
     if (r.fill.built)
         out << line("  strip %zu segments, length %.2f mm, %zu voxels reached\n", r.fill.segments.size(), r.fill.stripLength,
@@ -138,7 +190,7 @@ void printSummary(std::ostream& out, const Results& r) {
                 welds, r.weld.lines.size() - welds, kMinMeetingAngleDegrees, kWeldAngleDegrees, kMinLineSpanVoxels);
     for (std::size_t k = 0; k < r.weld.lines.size() && k < kListedFindings; ++k)
         out << line("  %s line %.2f mm long, fronts meet at %.0f degrees, %s\n", r.weld.lines[k].weld ? "weld" : "meld",
-                    r.weld.lines[k].length, r.weld.lines[k].meetingAngle, extentText(r.weld.lines[k].extent).c_str());
+                    r.weld.lines[k].length, r.weld.lines[k].meetingAngle, extentText(g, r.weld.lines[k].extent).c_str());
     out << line("  (the solver's raw weld voxels: %zu in %zu regions, all in part.vti)\n", r.weld.ids.size(),
                 r.weld.regions.size());
 
@@ -174,9 +226,17 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("closed", r.read.topology.closed());
     json.value("openEdges", static_cast<long long>(r.read.topology.openEdges));
     json.value("meshVolume", r.read.topology.signedVolume);
-    json.point("min", r.read.lo);
-    json.point("max", r.read.hi);
+    json.point("min", r.read.fileLo);
+    json.point("max", r.read.fileHi);
     writeCadJson(json, r);
+    json.endObject();
+
+    json.beginObject("pull");
+    json.point("direction", r.read.frame.pull.data());
+    json.value("turned", r.read.frame.turned);
+    json.beginArray("rotation");
+    for (double v : r.read.frame.rotation) json.value(nullptr, v);
+    json.endArray();
     json.endObject();
 
     json.beginObject("grid");
@@ -202,13 +262,13 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("method", r.thickness.method);
     json.beginObject("thinnest");
     json.value("value", static_cast<double>(r.thickness.values[r.thickness.thinnestId]));
-    voxelCentre(g, r.thickness.thinnestId, p);
+    fileCentre(g, r.thickness.thinnestId, p);
     json.point("at", p);
     json.value("percentile", kThinnestPercentile);
     json.endObject();
     json.beginObject("thickest");
     json.value("value", static_cast<double>(r.thickness.values[r.thickness.thickestId]));
-    voxelCentre(g, r.thickness.thickestId, p);
+    fileCentre(g, r.thickness.thickestId, p);
     json.point("at", p);
     json.value("percentile", kThickestPercentile);
     json.endObject();
@@ -226,7 +286,7 @@ void writeJson(std::ostream& out, const Results& r) {
         json.value("name", c.name);
         json.value("count", static_cast<long long>(c.ids.size()));
         json.value("percent", share(c.ids.size(), r.thickness.examinedVoxels));
-        writeExtent(json, "extent", c.extent);
+        writeExtent(json, "extent", g, c.extent);
         const ThicknessRange range = thicknessRange(r.thickness.limits, r.thickness.nominal, static_cast<int>(k));
         json.beginObject("range");
         if (range.hasFrom) json.value("from", range.from);
@@ -247,7 +307,7 @@ void writeJson(std::ostream& out, const Results& r) {
         json.value("axis", std::string(1, "xyz"[axis]));
         json.value("triangles", static_cast<long long>(r.draft.triangles[axis].size()));
         json.value("areaPercent", r.draft.percent[axis]);
-        writeExtent(json, "extent", r.draft.extent[axis]);
+        writeExtent(json, "extent", g, r.draft.extent[axis]);
         json.endObject();
     }
     json.endArray();
@@ -260,7 +320,7 @@ void writeJson(std::ostream& out, const Results& r) {
         json.value("axis", std::string(1, "xyz"[axis]));
         json.value("voxels", static_cast<long long>(r.undercuts.voxels[axis].ids.size()));
         json.value("rowPercent", r.undercuts.percent[axis]);
-        writeExtent(json, "extent", r.undercuts.voxels[axis].extent);
+        writeExtent(json, "extent", g, r.undercuts.voxels[axis].extent);
         json.endObject();
     }
     json.endArray();
@@ -273,17 +333,19 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("probedFrom", "voxel surface");
     json.value("stepLength", r.knives.stepLength);
     json.value("droppedWithoutGap", r.knives.droppedNoGap);
-    writeExtent(json, "extent", r.knives.edges.extent);
+    writeExtent(json, "extent", g, r.knives.edges.extent);
     json.beginArray("narrowest");
     for (const std::size_t k : narrowestKnives(r)) {
         json.beginObject();
         json.value("width", static_cast<double>(r.knives.widths[k]));
-        voxelCentre(g, r.knives.edges.ids[k], p);
+        fileCentre(g, r.knives.edges.ids[k], p);
         json.point("at", p);
         json.endObject();
     }
     json.endArray();
     json.endObject();
+
+    writePartingLine(json, r);
 
     json.beginObject("fill");
     json.value("material", r.fill.material);
@@ -294,7 +356,7 @@ void writeJson(std::ostream& out, const Results& r) {
     json.beginArray("gates");
     for (const auto& gate : r.fill.gateVoxels) {
         const unsigned int id = gate[0] + g.gridX * (gate[1] + static_cast<unsigned int>(g.gridY) * gate[2]);
-        voxelCentre(g, id, p);
+        fileCentre(g, id, p);
         json.point(nullptr, p);
     }
     json.endArray();
@@ -306,7 +368,7 @@ void writeJson(std::ostream& out, const Results& r) {
         json.value("voxelsReached", body.voxelsReached);
         json.value("reached", body.voxelsReached > 0);
         if (r.read.isCad) json.value("solid", solidOfBody(r, body));
-        writeExtent(json, "extent", body.extent);
+        writeExtent(json, "extent", g, body.extent);
         json.endObject();
     }
     json.endArray();
@@ -323,7 +385,7 @@ void writeJson(std::ostream& out, const Results& r) {
         json.beginObject();
         json.value("voxels", region.voxelCount);
         json.value("maxScore", static_cast<double>(region.maxScore));
-        writeExtent(json, "extent", region.extent);
+        writeExtent(json, "extent", g, region.extent);
         json.endObject();
     }
     json.endArray();
@@ -337,7 +399,7 @@ void writeJson(std::ostream& out, const Results& r) {
         json.value("meetingAngleDegrees", w.meetingAngle);
         json.value("length", w.length);
         json.value("voxels", w.voxelCount);
-        writeExtent(json, "extent", w.extent);
+        writeExtent(json, "extent", g, w.extent);
         json.endObject();
     }
     json.endArray();

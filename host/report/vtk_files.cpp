@@ -107,15 +107,25 @@ void writeImageData(std::ostream& out, const Results& r) {
         arrays.add("knifeEdgeWidth", "Float32", std::move(width));
     }
 
-    char head[512];
+    // A turned grid stands in the file's frame through its direction matrix.
+    const std::array<double, 3> origin = g.frame.toFile(g.origin);
+    std::string direction;
+    if (g.frame.turned) {
+        const std::array<double, 9>& m = g.frame.rotation;
+        char text[256];
+        std::snprintf(text, sizeof text, " Direction=\"%.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g %.17g\"", m[0], m[3],
+                      m[6], m[1], m[4], m[7], m[2], m[5], m[8]);
+        direction = text;
+    }
+    char head[768];
     std::snprintf(head, sizeof head,
                   "<?xml version=\"1.0\"?>\n"
                   "<VTKFile type=\"ImageData\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\" compressor=\"vtkZLibDataCompressor\">\n"
-                  "  <ImageData WholeExtent=\"0 %d 0 %d 0 %d\" Origin=\"%.17g %.17g %.17g\" Spacing=\"%.17g %.17g %.17g\">\n"
+                  "  <ImageData WholeExtent=\"0 %d 0 %d 0 %d\" Origin=\"%.17g %.17g %.17g\" Spacing=\"%.17g %.17g %.17g\"%s>\n"
                   "    <Piece Extent=\"0 %d 0 %d 0 %d\">\n"
                   "      <CellData Scalars=\"thickness\">\n",
-                  g.gridX, g.gridY, g.gridZ, g.origin[0], g.origin[1], g.origin[2], g.voxelSize, g.voxelSize,
-                  g.voxelSize, g.gridX, g.gridY, g.gridZ);
+                  g.gridX, g.gridY, g.gridZ, origin[0], origin[1], origin[2], g.voxelSize, g.voxelSize,
+                  g.voxelSize, direction.c_str(), g.gridX, g.gridY, g.gridZ);
     out << head << arrays.headers()
         << "      </CellData>\n"
            "    </Piece>\n"
@@ -131,7 +141,13 @@ void writePolyData(std::ostream& out, const Results& r) {
     AppendedArrays all;
     std::string pointHeaders, cellHeaders, draftHeaders;
     {
-        all.add("Points", "Float64", r.read.mesh.coords, 3);
+        std::vector<double> points = r.read.mesh.coords;
+        if (r.read.frame.turned)
+            for (std::size_t v = 0; v + 2 < points.size(); v += 3) {
+                const std::array<double, 3> p = r.read.frame.toFile(&points[v]);
+                std::copy(p.begin(), p.end(), points.begin() + static_cast<std::ptrdiff_t>(v));
+            }
+        all.add("Points", "Float64", std::move(points), 3);
         pointHeaders = all.headers();
         std::vector<std::int64_t> connectivity(r.read.mesh.triangles.begin(), r.read.mesh.triangles.end());
         std::vector<std::int64_t> offsets(triangles);
@@ -156,6 +172,48 @@ void writePolyData(std::ostream& out, const Results& r) {
         << "      <Points>\n" << pointHeaders << "      </Points>\n"
         << "      <Polys>\n" << cellHeaders << "      </Polys>\n"
         << "      <CellData>\n" << draftHeaders << "      </CellData>\n"
+        << "    </Piece>\n"
+           "  </PolyData>\n";
+    all.writeData(out);
+    out << "</VTKFile>\n";
+}
+
+}  // namespace velidor::host
+
+namespace velidor::host {
+
+void writePartingLineData(std::ostream& out, const Results& r) {
+    std::vector<double> points;
+    std::vector<std::int64_t> connectivity, offsets;
+    std::vector<double> length;
+    for (const PartingLoop& loop : r.partingLine.loops) {
+        const std::int64_t first = static_cast<std::int64_t>(points.size() / 3);
+        for (const int v : loop.vertices) {
+            const std::array<double, 3> p = r.read.frame.toFile(&r.read.mesh.coords[3 * static_cast<std::size_t>(v)]);
+            points.insert(points.end(), p.begin(), p.end());
+        }
+        for (std::size_t k = 0; k < loop.vertices.size(); ++k) connectivity.push_back(first + static_cast<std::int64_t>(k));
+        if (loop.closed && !loop.vertices.empty()) connectivity.push_back(first);
+        offsets.push_back(static_cast<std::int64_t>(connectivity.size()));
+        length.push_back(loop.length);
+    }
+    const std::size_t pointCount = points.size() / 3, lineCount = offsets.size();
+    AppendedArrays all;
+    all.add("Points", "Float64", std::move(points), 3);
+    const std::string pointHeaders = all.headers();
+    all.add("connectivity", "Int64", std::move(connectivity));
+    all.add("offsets", "Int64", std::move(offsets));
+    const std::string lineHeaders = all.headers().substr(pointHeaders.size());
+    all.add("length", "Float64", std::move(length));
+    const std::string cellHeaders = all.headers().substr(pointHeaders.size() + lineHeaders.size());
+    out << "<?xml version=\"1.0\"?>\n"
+           "<VTKFile type=\"PolyData\" version=\"1.0\" byte_order=\"LittleEndian\" header_type=\"UInt64\" compressor=\"vtkZLibDataCompressor\">\n"
+           "  <PolyData>\n"
+        << "    <Piece NumberOfPoints=\"" << pointCount << "\" NumberOfVerts=\"0\" NumberOfLines=\"" << lineCount
+        << "\" NumberOfStrips=\"0\" NumberOfPolys=\"0\">\n"
+        << "      <Points>\n" << pointHeaders << "      </Points>\n"
+        << "      <Lines>\n" << lineHeaders << "      </Lines>\n"
+        << "      <CellData Scalars=\"length\">\n" << cellHeaders << "      </CellData>\n"
         << "    </Piece>\n"
            "  </PolyData>\n";
     all.writeData(out);

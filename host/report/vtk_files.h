@@ -25,6 +25,11 @@ void writeImageData(std::ostream& out, const Results& results);
 // lists for that pull axis, -1 for the others.
 void writePolyData(std::ostream& out, const Results& results);
 
+// Input: results. Output: the parting line's loops as a VTK XML PolyData file
+// (polylines in the file's frame, mm, a closed loop ending at its first point;
+// cell data "length", mm) on out.
+void writePartingLineData(std::ostream& out, const Results& results);
+
 }  // namespace velidor::host
 
 #endif

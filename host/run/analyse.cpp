@@ -12,6 +12,7 @@
 #include "fixtures/sample_part.h"
 #include "grid/extent.h"
 #include "inspect/moulding_inspections.h"
+#include "read/part_frame.h"
 #include "read/read_part_safely.h"
 #include "run/refill.h"
 #include "thickness/ray_thickness.h"
@@ -80,45 +81,57 @@ CadRequest cadRequest(const Options& options, const std::string& source) {
 
 }  // namespace
 
-Results analysePart(const Options& options, Progress& progress) {
-    Results r;
-    if (findResin(options.material) == nullptr) throw InputError(unknownMaterialMessage(options.material));
-    r.read.source = options.input.empty() ? "built-in sample housing" : options.input;
-    r.read.unit = options.unit;
+PartRead readPart(const Options& options, Progress& progress) {
+    PartRead read;
+    read.source = options.input.empty() ? "built-in sample housing" : options.input;
+    read.unit = options.unit;
 
     progress.begin("reading");
     if (options.input.empty()) {
         if (options.body != 0)
-            throw InputError(r.read.source + ": --body picks a solid of a STEP or IGES file; a mesh file has none");
-        r.read.mesh = sampleHousingMesh();
+            throw InputError(read.source + ": --body picks a solid of a STEP or IGES file; a mesh file has none");
+        read.mesh = sampleHousingMesh();
     } else {
-        PartRead file = readPartSafely(options.input, cadRequest(options, r.read.source), readLimitsFor(options.memoryMb));
-        r.read.mesh = std::move(file.mesh);
-        r.read.isCad = file.isCad;
-        if (r.read.isCad) {
-            r.read.cad = std::move(file.cad);
-            r.read.unit = r.read.cad.unit;
-            for (const std::string& w : r.read.cad.warnings) progress.warn(w);
+        PartRead file = readPartSafely(options.input, cadRequest(options, read.source), readLimitsFor(options.memoryMb));
+        read.mesh = std::move(file.mesh);
+        read.isCad = file.isCad;
+        if (read.isCad) {
+            read.cad = std::move(file.cad);
+            read.unit = read.cad.unit;
+            for (const std::string& w : read.cad.warnings) progress.warn(w);
         }
     }
-    r.read.topology = inspectTopology(r.read.mesh);
-    if (!r.read.topology.closed())
-        progress.warn(r.read.source + format(": open mesh (%.0f edges with one triangle, %.0f with more than two); "
+    read.topology = inspectTopology(read.mesh);
+    if (!read.topology.closed())
+        progress.warn(read.source + format(": open mesh (%.0f edges with one triangle, %.0f with more than two); "
                                         "inside decided by ray votes",
-                                        static_cast<double>(r.read.topology.openEdges),
-                                        static_cast<double>(r.read.topology.overusedEdges)));
-    if (r.read.topology.misorientedEdges > 0)
-        progress.warn(r.read.source + format(": %.0f edges join triangles of opposite winding",
-                                        static_cast<double>(r.read.topology.misorientedEdges)));
-    if (r.read.topology.signedVolume < 0.0) {
-        progress.warn(r.read.source + ": the mesh is wound inward; reversed");
-        reverseWinding(r.read.mesh);
-        r.read.topology.signedVolume = -r.read.topology.signedVolume;
+                                        static_cast<double>(read.topology.openEdges),
+                                        static_cast<double>(read.topology.overusedEdges)));
+    if (read.topology.misorientedEdges > 0)
+        progress.warn(read.source + format(": %.0f edges join triangles of opposite winding",
+                                        static_cast<double>(read.topology.misorientedEdges)));
+    if (read.topology.signedVolume < 0.0) {
+        progress.warn(read.source + ": the mesh is wound inward; reversed");
+        reverseWinding(read.mesh);
+        read.topology.signedVolume = -read.topology.signedVolume;
+    }
+    meshBounds(read.mesh, read.fileLo, read.fileHi);
+    return read;
+}
+
+Results analysePart(const Options& options, Progress& progress) {
+    Results r;
+    if (findResin(options.material) == nullptr) throw InputError(unknownMaterialMessage(options.material));
+    r.read = readPart(options, progress);
+    if (options.pullDirection != std::array<double, 3>{0.0, 0.0, 0.0}) {
+        r.read.frame = frameForPull(options.pullDirection);
+        turnMesh(r.read.mesh, r.read.frame);
     }
     meshBounds(r.read.mesh, r.read.lo, r.read.hi);
 
-    const GridPlan plan = planGrid(r.read.source, r.read.lo, r.read.hi, options.voxelSize, options.voxelBudget,
+    GridPlan plan = planGrid(r.read.source, r.read.lo, r.read.hi, options.voxelSize, options.voxelBudget,
                                    options.memoryMb * 1024.0 * 1024.0);
+    plan.frame = r.read.frame;
     if (options.toleranceMm > 0.0 && !r.read.isCad)
         progress.warn(r.read.source + ": --tolerance applies to STEP and IGES files only; the mesh is taken as it is");
     if (r.read.isCad && options.toleranceMm > kDeflectionPerVoxel * plan.voxelSize)

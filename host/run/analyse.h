@@ -8,6 +8,12 @@
 
 namespace velidor::host {
 
+// Inputs: options (input, unit and memory; input empty: the built-in sample
+// housing), progress. Output: the part's mesh wound outward in the file's
+// frame, its topology and bounds, warnings given for an open or misoriented
+// mesh. Throws InputError for a file that cannot be read.
+PartRead readPart(const Options& options, Progress& progress);
+
 // Inputs: options (input empty: the built-in sample housing), progress.
 // Output: the results of reading, voxelizing, the thickness and every
 // analysis. Throws InputError for a part that cannot be analysed.

@@ -67,6 +67,20 @@ std::array<double, 3> point(const std::string& option, const std::string& text) 
     return p;
 }
 
+// A direction along one axis is that axis's pull, without turning the part.
+void setPullDirection(Options& o, const std::array<double, 3>& d) {
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 0.0) || !std::isfinite(length))
+        throw std::invalid_argument("--pull needs a direction of non-zero length, got (0, 0, 0)");
+    for (int axis = 0; axis < 3; ++axis)
+        if (d[(axis + 1) % 3] == 0.0 && d[(axis + 2) % 3] == 0.0) {
+            o.pullAxis = axis;
+            return;
+        }
+    o.pullAxis = 2;
+    o.pullDirection = {d[0] / length, d[1] / length, d[2] / length};
+}
+
 // An option with one value, checked by `store` as it is parsed; given twice,
 // the last one counts.
 void valueOption(CLI::App& command, const std::string& name, const std::string& meaning,
@@ -136,14 +150,24 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
         ->type_name("X,Y,Z")
         ->take_all()
         ->allow_extra_args(false);
-    valueOption(command, "--pull", "pull axis (default z)",
+    valueOption(command, "--pull", "pull axis or direction (default z); a direction turns the part so it becomes z",
                 [&o](const std::string& axis) {
+                    o.pullDirection = {0.0, 0.0, 0.0};
                     if (axis == "x") o.pullAxis = 0;
                     else if (axis == "y") o.pullAxis = 1;
                     else if (axis == "z") o.pullAxis = 2;
-                    else throw std::invalid_argument("--pull needs x, y or z, got '" + axis + "'");
+                    else {
+                        const std::string why = "--pull needs x, y, z or a direction X,Y,Z, got '" + axis + "'";
+                        std::array<double, 3> d{};
+                        try {
+                            d = point("--pull", axis);
+                        } catch (const std::invalid_argument&) {
+                            throw std::invalid_argument(why);
+                        }
+                        setPullDirection(o, d);
+                    }
                 },
-                "x|y|z");
+                "x|y|z|X,Y,Z");
     valueOption(command, "--draft", "report faces with less draft than this (default 1)",
                 [&o](const std::string& v) {
                     const double d = number("--draft", v);

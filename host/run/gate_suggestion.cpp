@@ -50,7 +50,8 @@ std::vector<Candidate> pickCandidates(const Results& r, int count) {
     for (std::size_t id = 0; id < r.grid.part.voxels.size(); ++id) {
         const unsigned char byte = r.grid.part.voxels[id];
         if (byte == kOutsideByte) continue;
-        const std::array<double, 3> p = g.centre(id);
+        // In the file's frame: candidates become gates, which come in that frame.
+        const std::array<double, 3> p = g.frame.toFile(g.centre(id));
         for (int k = 0; k < 3; ++k) centroid[k] += p[k];
         ++partVoxels;
         if (byte == kSurfaceByte) {

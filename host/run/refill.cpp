@@ -1,5 +1,6 @@
 #include "run/refill.h"
 
+#include <array>
 #include <chrono>
 #include <future>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "fill/fill_run.h"
 #include "fill/materials.h"
 #include "grid/bodies.h"
+#include "inspect/parting_line.h"
 
 namespace velidor::host {
 
@@ -19,6 +21,9 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     const Resin* resin = findResin(options.material);
     if (resin == nullptr) throw InputError(unknownMaterialMessage(options.material));
     r.fill.pullAxis = options.pullAxis;
+    std::array<double, 3> pull{0.0, 0.0, 0.0};
+    if (options.pullAxis >= 0 && options.pullAxis < 3) pull[options.pullAxis] = 1.0;
+    r.partingLine = findPartingLine(r.read.mesh, pull);
     r.fill.gateVoxels.clear();
     r.fill.gateChosenBySolver = false;
     r.fill.bodies.clear();

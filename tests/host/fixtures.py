@@ -93,3 +93,34 @@ def disk(radius, height, sides=64):
         triangles += [((0, 0, 0), (x1, y1, 0), (x0, y0, 0)), ((0, 0, height), (x0, y0, height), (x1, y1, height)),
                       ((x0, y0, 0), (x1, y1, 0), (x1, y1, height)), ((x0, y0, 0), (x1, y1, height), (x0, y0, height))]
     return triangles
+
+
+def tube(outer, inner, height, sides=96):
+    """A tube around the z axis from z 0 to height: regular polygons of `sides` corners, radii outer and inner."""
+    import math
+    ring = [(math.cos(2 * math.pi * k / sides), math.sin(2 * math.pi * k / sides)) for k in range(sides)]
+    triangles = []
+    for k in range(sides):
+        (c0, s0), (c1, s1) = ring[k], ring[(k + 1) % sides]
+        o0, o1 = (outer * c0, outer * s0), (outer * c1, outer * s1)
+        i0, i1 = (inner * c0, inner * s0), (inner * c1, inner * s1)
+        triangles += [((*o0, 0), (*o1, 0), (*o1, height)), ((*o0, 0), (*o1, height), (*o0, height)),
+                      ((*i0, 0), (*i1, height), (*i1, 0)), ((*i0, 0), (*i0, height), (*i1, height)),
+                      ((*i0, height), (*o0, height), (*o1, height)), ((*i0, height), (*o1, height), (*i1, height)),
+                      ((*i0, 0), (*o1, 0), (*o0, 0)), ((*i0, 0), (*i1, 0), (*o1, 0))]
+    return triangles
+
+
+def turn(triangles, matrix):
+    """The triangles with every point multiplied by a row-major 3 x 3 matrix."""
+    def apply(p):
+        return tuple(sum(matrix[i][k] * p[k] for k in range(3)) for i in range(3))
+    return [tuple(apply(p) for p in t) for t in triangles]
+
+
+def rotation(axis, degrees):
+    """The row-major matrix of a turn by `degrees` about the x, y or z axis."""
+    import math
+    c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
+    return {"x": [[1, 0, 0], [0, c, -s], [0, s, c]], "y": [[c, 0, s], [0, 1, 0], [-s, 0, c]],
+            "z": [[c, -s, 0], [s, c, 0], [0, 0, 1]]}[axis]

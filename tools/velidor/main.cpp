@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/base.h"
+#include "inspect/inspect.h"
 #include "report/report.h"
 #include "report_html.h"
 #include "run/run.h"
@@ -57,6 +58,19 @@ int suggest(const Options& options, const GateSuggestionSettings& settings) {
     return 0;
 }
 
+int findPull(const Options& options, const PullSearchSettings& settings) {
+    Progress progress(options.quiet);
+    if (!options.jsonPath.empty()) checkWritable(options.jsonPath);
+    const PartRead read = readPart(options, progress);
+    const PullSearch search = searchPull(read, options, settings, progress);
+    if (!options.jsonPath.empty())
+        writeFileAtomically(options.jsonPath,
+                            [&](std::ostream& out) { writePullSearchJson(out, read.source, search); });
+    std::fflush(stdout);
+    printPullSearch(std::cout, read.source, search);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +95,14 @@ int main(int argc, char** argv) {
         "--candidates",
         [&gates](const std::string& v) { gates.candidates = wholeNumber("--candidates", v, 1, 1000); },
         "candidate points screened (default 32)")->type_name("M");
+    PullSearchSettings pulls;
+    CLI::App* pullCommand =
+        app.add_subcommand("find-pull", "rank pull directions by their undercuts and faces short of draft");
+    pullCommand->set_help_flag();
+    addAnalyseOptions(*pullCommand, options);
+    pullCommand->add_option_function<std::string>(
+        "--count", [&pulls](const std::string& v) { pulls.count = wholeNumber("--count", v, 1, 100); },
+        "pulls listed and re-run on the part's grid (default 3)")->type_name("N");
     velidor::viewer::ViewerOptions viewer;
     CLI::App* viewCommand =
         app.add_subcommand("view", "show the part's layers in the browser; a click on the part moves the gate");
@@ -98,6 +120,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (suggestCommand->parsed()) return suggest(options, gates);
+        if (pullCommand->parsed()) return findPull(options, pulls);
         if (viewCommand->parsed()) return velidor::viewer::runViewer(options, viewer);
         return analyse(options);
     } catch (const std::exception& e) {

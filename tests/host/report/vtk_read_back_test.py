@@ -27,9 +27,9 @@ with tempfile.TemporaryDirectory() as tmp:
 
     maps = ["%s_%s.png" % (m, a) for a in "xyz" for m in ("thickness", "fill", "undercuts", "knife_edges", "draft")]
     expected = sorted([os.path.join(out_dir, m) for m in maps] +
-                      [os.path.join(out_dir, f) for f in ("part.vti", "part.vtp", "report.html")] + [os.path.join(tmp, "r.json")])
+                      [os.path.join(out_dir, f) for f in ("part.vti", "part.vtp", "parting_line.vtp", "report.html")] + [os.path.join(tmp, "r.json")])
     check(sorted(report["files"]) == expected, "files listed: %s" % report["files"])
-    check(sorted(os.listdir(out_dir)) == sorted(maps + ["part.vti", "part.vtp", "report.html"]), "folder: %s" % os.listdir(out_dir))
+    check(sorted(os.listdir(out_dir)) == sorted(maps + ["part.vti", "part.vtp", "parting_line.vtp", "report.html"]), "folder: %s" % os.listdir(out_dir))
     for m in maps:
         png = vtk.vtkPNGReader()
         png.SetFileName(os.path.join(out_dir, m))
@@ -103,5 +103,56 @@ with tempfile.TemporaryDirectory() as tmp:
         if array is not None:
             listed = sum(1 for i in range(array.GetNumberOfTuples()) if array.GetValue(i) >= 0)
             check(listed == report["draft"]["axes"][axis]["triangles"], "vtp: %s lists %d triangles" % (name, listed))
+
+    # The parting line as polylines: one closed line per loop of the report, with its length.
+    line_reader = vtk.vtkXMLPolyDataReader()
+    line_reader.SetFileName(os.path.join(out_dir, "parting_line.vtp"))
+    line_reader.Update()
+    lines = line_reader.GetOutput()
+    loops = report["partingLine"]["loops"]
+    check(lines.GetNumberOfLines() == len(loops) and len(loops) > 0, "parting line: %d lines for %d loops"
+          % (lines.GetNumberOfLines(), len(loops)))
+    lengths = lines.GetCellData().GetArray("length")
+    for k, loop in enumerate(loops):
+        ids = vtk.vtkIdList()
+        lines.GetCellPoints(k, ids)
+        check(ids.GetNumberOfIds() == len(loop["points"]) + 1 and ids.GetId(0) == ids.GetId(ids.GetNumberOfIds() - 1),
+              "parting line %d: a closed polyline of %d points" % (k, len(loop["points"])))
+        check(lengths is not None and abs(lengths.GetValue(k) - loop["length"]) < 1e-6 * loop["length"],
+              "parting line %d: length" % k)
+
+# A part turned in its file and analysed along its turned axis: the image grid stands in the file's frame
+# through its direction matrix, so its part voxels lie inside the turned part.
+with tempfile.TemporaryDirectory() as tmp:
+    turn = [[0.8, -0.6, 0.0], [0.36, 0.48, -0.8], [0.48, 0.64, 0.6]]  # orthonormal, rows
+    back = [[turn[j][i] for j in range(3)] for i in range(3)]
+    stl = os.path.join(tmp, "box.stl")
+    fixtures.write_stl(stl, fixtures.turn(fixtures.box((0, 0, 0), (12, 8, 5)), back))
+    pull = ",".join("%.17g" % v for v in turn[2])
+    out_dir = os.path.join(tmp, "results")
+    result = subprocess.run([PROGRAM, "analyse", stl, "--voxel", "0.4", "--quiet", "--pull", pull, "--out", out_dir,
+                             "--json", os.path.join(tmp, "r.json")], capture_output=True, text=True, timeout=600)
+    check(result.returncode == 0, "turned: status %d: %s" % (result.returncode, result.stderr))
+    rotation = json.load(open(os.path.join(tmp, "r.json")))["pull"]["rotation"]
+    reader = vtk.vtkXMLImageDataReader()
+    reader.SetFileName(os.path.join(out_dir, "part.vti"))
+    reader.Update()
+    image = reader.GetOutput()
+    direction = image.GetDirectionMatrix()
+    check(all(abs(direction.GetElement(i, j) - rotation[3 * j + i]) < 1e-12 for i in range(3) for j in range(3)),
+          "turned: the image's direction is not the report's rotation turned back")
+    voxel = image.GetCellData().GetArray("voxel")
+    dims = image.GetDimensions()
+    spacing = image.GetSpacing()
+    misplaced = 0
+    for cell in range(voxel.GetNumberOfTuples()):
+        if voxel.GetValue(cell) == 0:
+            continue
+        i, j, k = cell % (dims[0] - 1), (cell // (dims[0] - 1)) % (dims[1] - 1), cell // ((dims[0] - 1) * (dims[1] - 1))
+        p = [0.0, 0.0, 0.0]
+        image.TransformContinuousIndexToPhysicalPoint((i + 0.5, j + 0.5, k + 0.5), p)
+        q = [sum(turn[r][c] * p[c] for c in range(3)) for r in range(3)]  # back into the box's own frame
+        misplaced += not all(-spacing[0] <= q[a] <= (12, 8, 5)[a] + spacing[0] for a in range(3))
+    check(misplaced == 0, "turned: %d part voxels of part.vti lie off the part" % misplaced)
 
 finish()
