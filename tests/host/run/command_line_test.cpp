@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
+#include <vector>
 
 #include "run/command_line.h"
 
@@ -34,6 +36,29 @@ TEST(Options, ReadsTheDocumentedCommand) {
     EXPECT_TRUE(o.allAxes);
     EXPECT_EQ(o.threads, 3);
     EXPECT_EQ(o.knifeMm, 0.8);
+}
+
+// A direction along an axis is that axis's pull; any other is kept normalised
+// and pulls along the turned grid's z; the last --pull given counts.
+TEST(Options, PullTakesAnAxisOrADirection) {
+    struct Case {
+        std::vector<const char*> args;
+        int axis;
+        std::array<double, 3> direction;
+    };
+    const Case cases[] = {
+        {{"--pull", "0,-2,0"}, 1, {0, 0, 0}},
+        {{"--pull", "0,0,5"}, 2, {0, 0, 0}},
+        {{"--pull", "3,0,4"}, 2, {0.6, 0, 0.8}},
+        {{"--pull", "3,0,4", "--pull", "x"}, 0, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::vector<const char*> args = c.args;
+        ASSERT_TRUE(parse(args, o)) << c.args[1];
+        EXPECT_EQ(o.pullAxis, c.axis) << c.args[1];
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(o.pullDirection[k], c.direction[k], 1e-15) << c.args[1];
+    }
 }
 
 TEST(Options, NoFileMeansTheBuiltInPartAndHelpIsNotAnError) {
@@ -77,7 +102,9 @@ TEST(Options, MalformedValuesAreRefusedWithTheirReason) {
         {{"--gate", "1,2"}, "--gate needs X,Y,Z in mm, got '1,2'"},
         {{"--gate", "1,2,3,4"}, "--gate needs X,Y,Z in mm"},
         {{"--gate", "1,,3"}, "--gate needs a number, got ''"},
-        {{"--pull", "w"}, "--pull needs x, y or z, got 'w'"},
+        {{"--pull", "w"}, "--pull needs x, y, z or a direction X,Y,Z, got 'w'"},
+        {{"--pull", "1,2"}, "--pull needs x, y, z or a direction X,Y,Z, got '1,2'"},
+        {{"--pull", "0,0,0"}, "--pull needs a direction of non-zero length"},
         {{"--knife", "0"}, "--knife must be positive"},
         {{"--threads", "2.5"}, "--threads needs a whole number"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
