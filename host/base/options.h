@@ -22,7 +22,9 @@ struct Options {
     double draftDegrees = 1.0;                   // faces with less draft are reported
     double voxelBudget = 16.0e6;                 // grid voxels for the automatic voxel size
     double memoryMb = 8192.0;                    // refuse grids that need more
-    std::string material = "PP";
+    std::string material = "PP";                 // a built-in grade, or the material file's name (empty: the file's)
+    std::string materialFile;                    // a material file, JSON; empty: none
+    std::string materialText;                    // its text when already read (a Dask worker has no file)
     std::vector<std::array<double, 3>> gates;    // mm
     int pullAxis = 2;
     // A pull along a direction other than an axis, in the file's frame; zero for
@@ -37,6 +39,7 @@ struct Options {
     int threads = 0;                             // 0 = hardware threads, at most 8
     double cavityPressureMPa = 40.0;             // mean cavity pressure for the clamp force
     double ribFraction = 0.6;                    // largest sound rib thickness, share of its wall
+    double maxPressureMPa = 150.0;               // the machine's injection pressure
 };
 
 }  // namespace velidor::host

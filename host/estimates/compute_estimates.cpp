@@ -136,9 +136,8 @@ std::vector<SinkRisk> findSinkRisks(const EstimateInputs& r, double ribFraction)
     return risks;
 }
 
-Estimates computeEstimates(const EstimateInputs& r, const std::string& material, const EstimateSettings& settings) {
-    const Resin* resin = findResin(material);
-    if (resin == nullptr) throw InputError(unknownMaterialMessage(material));
+Estimates computeEstimates(const EstimateInputs& r, const Resin& material, const EstimateSettings& settings) {
+    const Resin* resin = &material;
     Estimates e;
     e.computed = true;
     e.settings = settings;

@@ -7,6 +7,7 @@
 
 #include "estimates/estimate_records.h"
 #include "fill/fill_result.h"
+#include "fill/materials.h"
 #include "grid/grid.h"
 #include "read/part_read.h"
 #include "thickness/thickness_result.h"
@@ -21,10 +22,10 @@ struct EstimateInputs {
     const FillResult& fill;
 };
 
-// Inputs: a whole run (part, thickness, fill), the material name
+// Inputs: a whole run (part, thickness, fill), the material
 // of its fill and the settings. Output: the estimates; air traps need the fill
-// and are empty without one. Throws InputError for an unknown material.
-Estimates computeEstimates(const EstimateInputs& run, const std::string& material, const EstimateSettings& settings);
+// and are empty without one.
+Estimates computeEstimates(const EstimateInputs& run, const Resin& resin, const EstimateSettings& settings);
 
 // Inputs: a run with a fill. Output: the surface voxels whose fill cost is
 // the highest among the reached surface voxels within two voxels of them,

@@ -6,7 +6,10 @@
 #include "fill/fill_run.h"
 #include "fill/gate_candidates.h"
 #include "fill/gates.h"
+#include "fill/material_file.h"
 #include "fill/materials.h"
+#include "fill/pressure.h"
+#include "fill/pressure_result.h"
 #include "fill/weld_regions.h"
 
 #endif

@@ -23,6 +23,9 @@ void printEstimates(std::ostream& out, const Results& r) {
         << text(", %.2f g at %.0f kg/m^3\n", e.weightG, e.solidDensityKgM3);
     out << text("  clamp force %.1f kN: projected area %.1f mm^2 along ", e.clampForceKN, e.projectedAreaMm2)
         << "xyz"[e.pullAxis] << text(" at %.0f MPa cavity pressure\n", e.settings.cavityPressureMPa);
+    if (r.pressure.computed)
+        out << text("  clamp force %.1f kN from the computed end-of-fill cavity pressures over that area\n",
+                    r.pressure.clampForceKN);
     out << text("  cooling %.2f s for the thickest wall of %.3f mm (diffusivity %.4f mm^2/s,", e.coolingSeconds,
                 e.wallMm, e.diffusivityMm2PerS)
         << text(" melt %.0f C, mould %.0f C, ejection %.0f C)\n", e.meltC, e.mouldC, e.ejectC);
@@ -59,6 +62,7 @@ void writeEstimatesJson(JsonWriter& json, const Results& r) {
     json.value("projectedAreaMm2", e.projectedAreaMm2);
     json.value("cavityPressureMPa", e.settings.cavityPressureMPa);
     json.value("forceKN", e.clampForceKN);
+    json.value("forceFromPressureKN", r.pressure.clampForceKN);
     json.endObject();
     json.beginObject("cooling");
     json.value("seconds", e.coolingSeconds);

@@ -8,6 +8,7 @@
 #include "report/map_text.h"
 #include "report/output_files.h"
 #include "report/part_views.h"
+#include "report/pressure_report.h"
 #include "report/png_maps.h"
 #include "report/pull_search_report.h"
 #include "report/results.h"

@@ -8,6 +8,7 @@
 
 #include "estimates/estimate_records.h"
 #include "fill/fill_result.h"
+#include "fill/pressure_result.h"
 #include "grid/grid.h"
 #include "inspect/inspection_results.h"
 #include "inspect/parting_line.h"
@@ -26,6 +27,7 @@ struct Results {
     PartingLine partingLine;  // for the fill's pull axis, in the analysis frame
     FillResult fill;
     WeldLines weld;
+    FillPressure pressure;  // injection pressure along the fill, short-shot risks; follow every fill run
     Estimates estimates;  // shot, clamp force, cooling, air traps and sink risks; follow every fill run
 
     std::vector<std::pair<std::string, double>> steps;  // seconds per step

@@ -11,6 +11,7 @@
 #include "fill/weld_regions.h"
 #include "report/cad_report.h"
 #include "report/estimates_report.h"
+#include "report/pressure_report.h"
 #include "thickness/thickness_figures.h"
 #include "thickness/thickness_limits.h"
 
@@ -194,6 +195,7 @@ void printSummary(std::ostream& out, const Results& r) {
     out << line("  (the solver's raw weld voxels: %zu in %zu regions, all in part.vti)\n", r.weld.ids.size(),
                 r.weld.regions.size());
 
+    printFillPressure(out, r);
     printEstimates(out, r);
 
     if (!r.warnings.empty()) {
@@ -405,6 +407,7 @@ void writeJson(std::ostream& out, const Results& r) {
     json.endArray();
     json.endObject();
 
+    writeFillPressureJson(json, r);
     writeEstimatesJson(json, r);
 
     json.beginArray("warnings");

@@ -121,7 +121,7 @@ PartRead readPart(const Options& options, Progress& progress) {
 
 Results analysePart(const Options& options, Progress& progress) {
     Results r;
-    if (findResin(options.material) == nullptr) throw InputError(unknownMaterialMessage(options.material));
+    resolveResin(options);  // an unknown material or a bad material file is refused before the long steps
     r.read = readPart(options, progress);
     if (options.pullDirection != std::array<double, 3>{0.0, 0.0, 0.0}) {
         r.read.frame = frameForPull(options.pullDirection);

@@ -138,8 +138,19 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
                 [&o](const std::string& v) { o.voxelBudget = positive("--budget", v); }, "N");
     valueOption(command, "--memory", "refuse grids that need more memory (default 8192)",
                 [&o](const std::string& v) { o.memoryMb = positive("--memory", v); }, "MB");
-    valueOption(command, "--material", "PP, ABS, PC, PA66, POM or HDPE (default PP)",
+    valueOption(command, "--material", "a built-in grade, e.g. PP, ABS, PA66-GF30 (velidor materials lists them; "
+                "default PP)",
                 [&o](const std::string& v) { o.material = v; }, "NAME");
+    // Defined after --material, so its callback runs later: the file wins.
+    valueOption(command, "--material-file", "the material from a JSON file (its fields in the README); "
+                "overrides --material",
+                [&o](const std::string& v) {
+                    if (v.empty()) throw std::invalid_argument("--material-file needs a file name");
+                    o.materialFile = v;
+                    o.materialText.clear();
+                    o.material.clear();
+                },
+                "FILE.json");
     command
         .add_option_function<std::vector<std::string>>(
             "--gate",
@@ -205,6 +216,9 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
                 "N");
     valueOption(command, "--cavity-pressure", "mean cavity pressure for the clamp force estimate (default 40)",
                 [&o](const std::string& v) { o.cavityPressureMPa = positive("--cavity-pressure", v); }, "MPA");
+    valueOption(command, "--max-pressure",
+                "the machine's injection pressure: voxels needing more are short-shot risks (default 150)",
+                [&o](const std::string& v) { o.maxPressureMPa = positive("--max-pressure", v); }, "MPA");
     valueOption(command, "--rib-fraction",
                 "largest rib thickness, as a share of its wall, before its root risks a sink mark (default 0.6)",
                 [&o](const std::string& v) {

@@ -10,6 +10,7 @@
 #include "estimates/compute_estimates.h"
 #include "fill/fill_run.h"
 #include "fill/materials.h"
+#include "fill/pressure.h"
 #include "grid/bodies.h"
 #include "inspect/parting_line.h"
 
@@ -18,8 +19,7 @@ namespace velidor::host {
 namespace {
 
 void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progress) {
-    const Resin* resin = findResin(options.material);
-    if (resin == nullptr) throw InputError(unknownMaterialMessage(options.material));
+    const Resin resin = resolveResin(options);
     r.fill.pullAxis = options.pullAxis;
     std::array<double, 3> pull{0.0, 0.0, 0.0};
     if (options.pullAxis >= 0 && options.pullAxis < 3) pull[options.pullAxis] = 1.0;
@@ -37,8 +37,9 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     r.weld.scores.clear();
     r.weld.regions.clear();
     r.weld.lines.clear();
+    r.pressure = FillPressure();
     progress.begin("fill");
-    runFill(r.grid, r.thickness, options, *resin, r.fill, progress);
+    runFill(r.grid, r.thickness, options, resin, r.fill, progress);
     r.fill.bodies = findBodies(r.grid.part, r.fill.order);
     std::size_t unreachedBodies = 0;
     for (const Body& b : r.fill.bodies) unreachedBodies += b.voxelsReached == 0;
@@ -50,13 +51,15 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     else if (r.fill.order.size() < static_cast<std::size_t>(r.grid.part.partVoxelCount))
         progress.warn(format("the fill reached %.0f of %.0f part voxels", static_cast<double>(r.fill.order.size()),
                              static_cast<double>(r.grid.part.partVoxelCount)));
+    progress.begin("pressure");
+    r.pressure = computeFillPressure(r.grid, r.thickness, r.fill, resin, options.maxPressureMPa);
     // The estimates read the fill, not the weld lines: both run at once.
     EstimateSettings settings;
     settings.cavityPressureMPa = options.cavityPressureMPa;
     settings.ribFraction = options.ribFraction;
-    std::future<std::pair<Estimates, double>> estimates = std::async(std::launch::async, [&r, resin, settings] {
+    std::future<std::pair<Estimates, double>> estimates = std::async(std::launch::async, [&r, &resin, settings] {
         const auto start = std::chrono::steady_clock::now();
-        Estimates e = computeEstimates({r.read, r.grid, r.thickness, r.fill}, resin->name, settings);
+        Estimates e = computeEstimates({r.read, r.grid, r.thickness, r.fill}, resin, settings);
         return std::make_pair(std::move(e),
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     });
@@ -81,12 +84,14 @@ void runFillAndWeldLines(Results& r, const Options& options, Progress& progress)
     FillResult fill = std::move(r.fill);
     WeldLines weld = std::move(r.weld);
     Estimates estimates = std::move(r.estimates);
+    FillPressure pressure = std::move(r.pressure);
     try {
         runFillAndWeldLinesOnce(r, options, progress);
     } catch (...) {
         r.fill = std::move(fill);
         r.weld = std::move(weld);
         r.estimates = std::move(estimates);
+        r.pressure = std::move(pressure);
         throw;
     }
 }

@@ -1,0 +1,218 @@
+#include "fill/pressure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace velidor::host {
+
+namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// Half the cost band over which the front's cross-section is counted, in voxel
+// edges of advance at the voxel: wide enough to smooth the order's steps.
+constexpr double kBandEdges = 2.5;
+
+// The voxel each voxel was reached from: the face neighbour reached earlier
+// with the least fill cost, else such a neighbour across an edge or a corner.
+// Gates (no neighbour reached earlier) are their own predecessor.
+void findPredecessors(const GridPlan& g, const FillResult& fill, const std::vector<std::uint32_t>& position,
+                      std::vector<std::uint32_t>& predecessor, std::vector<float>& step) {
+    const std::size_t n = fill.order.size();
+    predecessor.resize(n);
+    step.resize(n);
+    const long long dims[3] = {g.gridX, g.gridY, g.gridZ};
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::array<std::size_t, 3> c = g.coordinates(fill.order[k]);
+        std::uint32_t best = kNone;
+        int bestSquared = 0;
+        for (int pass = 0; pass < 2 && best == kNone; ++pass)
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int squared = dx * dx + dy * dy + dz * dz;
+                        if (squared == 0 || (pass == 0) != (squared == 1)) continue;
+                        const long long x = static_cast<long long>(c[0]) + dx, y = static_cast<long long>(c[1]) + dy,
+                                        z = static_cast<long long>(c[2]) + dz;
+                        if (x < 0 || y < 0 || z < 0 || x >= dims[0] || y >= dims[1] || z >= dims[2]) continue;
+                        const std::uint32_t j = position[g.id(static_cast<std::size_t>(x), static_cast<std::size_t>(y),
+                                                              static_cast<std::size_t>(z))];
+                        if (j >= k) continue;
+                        if (best == kNone || fill.cost[j] < fill.cost[best] ||
+                            (fill.cost[j] == fill.cost[best] && j < best)) {
+                            best = j;
+                            bestSquared = squared;
+                        }
+                    }
+        predecessor[k] = best == kNone ? static_cast<std::uint32_t>(k) : best;
+        step[k] = static_cast<float>(g.voxelSize * (best == kNone ? 1.0 : std::sqrt(static_cast<double>(bestSquared))));
+    }
+}
+
+// Face-connected groups of voxels of one risk, largest first.
+void findRiskRegions(const GridPlan& g, const FillResult& fill, const std::vector<std::uint32_t>& position,
+                     int partVoxels, FillPressure& out) {
+    const std::size_t n = fill.order.size();
+    std::vector<std::uint8_t> seen(n, 0);
+    std::vector<std::uint32_t> stack;
+    const long long dims[3] = {g.gridX, g.gridY, g.gridZ};
+    for (std::size_t start = 0; start < n; ++start) {
+        const std::uint8_t kind = out.risk[start];
+        if (kind == kNoFillRisk || seen[start]) continue;
+        FillRiskRegion region;
+        region.kind = kind == kShortShotRisk ? "short shot" : "hesitation";
+        std::uint32_t last = static_cast<std::uint32_t>(start);
+        seen[start] = 1;
+        stack.assign(1, static_cast<std::uint32_t>(start));
+        while (!stack.empty()) {
+            const std::uint32_t k = stack.back();
+            stack.pop_back();
+            ++region.voxels;
+            last = std::max(last, k);
+            region.maxPressureMPa = std::max(region.maxPressureMPa, static_cast<double>(out.pressure[k]));
+            const std::array<double, 3> p = g.centre(fill.order[k]);
+            grow(region.extent, p.data(), 0.5 * g.voxelSize);
+            const std::array<std::size_t, 3> c = g.coordinates(fill.order[k]);
+            for (int axis = 0; axis < 3; ++axis)
+                for (int side = -1; side <= 1; side += 2) {
+                    long long q[3] = {static_cast<long long>(c[0]), static_cast<long long>(c[1]),
+                                      static_cast<long long>(c[2])};
+                    q[axis] += side;
+                    if (q[axis] < 0 || q[axis] >= dims[axis]) continue;
+                    const std::uint32_t j = position[g.id(static_cast<std::size_t>(q[0]), static_cast<std::size_t>(q[1]),
+                                                          static_cast<std::size_t>(q[2]))];
+                    if (j == kNone || seen[j] || out.risk[j] != kind) continue;
+                    seen[j] = 1;
+                    stack.push_back(j);
+                }
+        }
+        region.share = static_cast<double>(region.voxels) / std::max(partVoxels, 1);
+        region.position = g.centre(fill.order[last]);
+        out.regions.push_back(region);
+    }
+    std::stable_sort(out.regions.begin(), out.regions.end(),
+                     [](const FillRiskRegion& a, const FillRiskRegion& b) { return a.voxels > b.voxels; });
+    if (out.regions.size() > kListedFillRisks) out.regions.resize(kListedFillRisks);
+}
+
+}  // namespace
+
+double inverseErf(double x) {
+    if (!(x > 0.0)) return 0.0;
+    double lo = 0.0, hi = 6.0;
+    for (int k = 0; k < 80; ++k) {
+        const double mid = 0.5 * (lo + hi);
+        (std::erf(mid) < x ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickness, const FillResult& fill,
+                                 const Resin& resin, double machineMPa) {
+    FillPressure out;
+    out.machinePressureMPa = machineMPa;
+    const GridPlan& g = grid.part.grid;
+    const std::size_t n = fill.order.size();
+    const int partVoxels = grid.part.partVoxelCount;
+    if (n == 0 || partVoxels <= 0 || !(fill.injectionTime > 0.0) || fill.cost.size() != n ||
+        thickness.values.size() != g.voxelCount())
+        return out;
+    out.computed = true;
+    const double a = g.voxelSize;
+    const double totalTime = fill.injectionTime;
+    const double flow = partVoxels * a * a * a / totalTime;  // mm^3/s
+    out.flowRateCm3PerS = flow / 1000.0;
+
+    std::vector<std::uint32_t> position(g.voxelCount(), kNone);
+    for (std::size_t k = 0; k < n; ++k) position[fill.order[k]] = static_cast<std::uint32_t>(k);
+    std::vector<std::uint32_t> predecessor;
+    std::vector<float> step;
+    findPredecessors(g, fill, position, predecessor, step);
+
+    // The front arrives at the k-th voxel when k + 1 voxels' volume has entered;
+    // a voxel carries flow until the last voxel reached through it fills.
+    auto arrival = [&](std::size_t k) { return (static_cast<double>(k) + 1.0) / partVoxels * totalTime; };
+    std::vector<double> lastFlow(n);
+    for (std::size_t k = 0; k < n; ++k) lastFlow[k] = arrival(k);
+    for (std::size_t k = n; k-- > 0;)
+        lastFlow[predecessor[k]] = std::max(lastFlow[predecessor[k]], lastFlow[k]);
+
+    // Frozen skin on each face: the depth below the freeze-off temperature in a
+    // melt against the mould wall, 2 erfinv(theta) sqrt(alpha t).
+    out.freezeOffC = freezeOffCelsius(resin);
+    const double theta = (out.freezeOffC - resin.mouldC) / (resin.meltC - resin.mouldC);
+    const double skinFactor = theta > 0.0 ? 2.0 * inverseErf(std::min(theta, 0.999999)) : 0.0;
+    const double alpha = diffusivityMm2PerS(resin);
+    auto skin = [&](double t) { return skinFactor * std::sqrt(alpha * std::max(t, 0.0)); };
+    out.skinAtEndMm = skin(totalTime);
+
+    std::vector<float> cost(fill.cost);
+    if (!std::is_sorted(cost.begin(), cost.end())) std::sort(cost.begin(), cost.end());
+    const double cmin = cost.front(), cmax = cost.back();
+    const double meltK = resin.meltC + 273.15;
+
+    out.pressure.assign(n, 0.0f);
+    out.risk.assign(n, kNoFillRisk);
+    std::vector<double> closesAt(n);
+    out.meltViscosityPaS[0] = std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < n; ++k) {
+        const unsigned int id = fill.order[k];
+        const double h = thickness.values[id] > 0.0f ? thickness.values[id] : a;
+        double r = k < fill.flowResistance.size() ? fill.flowResistance[k] : 1.0;
+        if (!(r > 0.0) || !std::isfinite(r)) r = 1.0;
+        // The front's cross-section here: the voxels whose cost lies within
+        // kBandEdges voxel edges of advance, per edge of advance.
+        const double c = fill.cost[k], w = kBandEdges * r;
+        const double lo = std::max(c - w, cmin), hi = std::min(c + w, cmax);
+        const auto count = std::upper_bound(cost.begin(), cost.end(), static_cast<float>(hi)) -
+                           std::lower_bound(cost.begin(), cost.end(), static_cast<float>(lo));
+        const double faces = std::max(static_cast<double>(count) * r / std::max(hi - lo, r), 1.0);
+        const double speed = flow / (faces * a * a);  // mm/s
+        const double q = speed * h;                   // flow per unit width, mm^2/s
+        // The channel stays open for the time this voxel carries flow, down to
+        // a sixth of the wall where the skins meet.
+        double open = h - 2.0 * skin(lastFlow[k] - arrival(k));
+        open = std::max(open, h / 6.0);
+        const double shear = 6.0 * q / (open * open);
+        const double eta = crossViscosity(resin, shear, meltK);
+        const double drop = 12.0 * eta * q * step[k] / (open * open * open) * 1e-6;  // MPa
+        const std::uint32_t from = predecessor[k];
+        out.pressure[k] = static_cast<float>((from == k ? 0.0 : out.pressure[from]) + drop);
+        out.meltViscosityPaS[0] = std::min(out.meltViscosityPaS[0], eta);
+        out.meltViscosityPaS[1] = std::max(out.meltViscosityPaS[1], eta);
+        out.highestShearRate = std::max(out.highestShearRate, shear);
+        const double own = skinFactor > 0.0 ? arrival(k) + std::pow(0.5 * h / skinFactor, 2.0) / alpha
+                                            : std::numeric_limits<double>::infinity();
+        closesAt[k] = from == k ? own : std::min(own, closesAt[from]);
+        if (from != k && closesAt[from] < arrival(k)) out.risk[k] = kHesitationRisk;
+    }
+    out.gatePressureMPa = *std::max_element(out.pressure.begin(), out.pressure.end());
+    for (std::size_t k = 0; k < n; ++k) {
+        if (out.risk[k] == kNoFillRisk && out.pressure[k] > machineMPa) out.risk[k] = kShortShotRisk;
+        out.shortShotVoxels += out.risk[k] == kShortShotRisk;
+        out.hesitationVoxels += out.risk[k] == kHesitationRisk;
+    }
+    out.shortShotShare = static_cast<double>(out.shortShotVoxels) / partVoxels;
+    out.hesitationShare = static_cast<double>(out.hesitationVoxels) / partVoxels;
+    findRiskRegions(g, fill, position, partVoxels, out);
+
+    // At the end of the fill the gate holds the pressure needed (at most the
+    // machine's) and each voxel that less the drop to it; the mould face above
+    // each column of the projection along the pull carries its highest.
+    const int axis = std::clamp(fill.pullAxis, 0, 2), u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const std::size_t du = static_cast<std::size_t>(g.size(u)), dv = static_cast<std::size_t>(g.size(v));
+    std::vector<float> column(du * dv, 0.0f);
+    const double held = std::min(out.gatePressureMPa, machineMPa);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::array<std::size_t, 3> c = g.coordinates(fill.order[k]);
+        float& top = column[c[static_cast<std::size_t>(u)] + du * c[static_cast<std::size_t>(v)]];
+        top = std::max(top, static_cast<float>(std::max(held - out.pressure[k], 0.0)));
+    }
+    double sum = 0.0;
+    for (const float p : column) sum += p;
+    out.clampForceKN = sum * a * a / 1000.0;  // MPa * mm^2 = N
+    return out;
+}
+
+}  // namespace velidor::host

@@ -1,0 +1,84 @@
+#include "report/pressure_report.h"
+
+#include <cstdio>
+#include <string>
+
+namespace velidor::host {
+
+namespace {
+
+std::string text(const char* pattern, double a = 0, double b = 0, double c = 0, double d = 0) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, pattern, a, b, c, d);
+    return buffer;
+}
+
+std::string extentText(const Extent& e) {
+    if (e.empty) return "-";
+    return text("(%.2f, %.2f, %.2f) to ", e.lo[0], e.lo[1], e.lo[2]) + text("(%.2f, %.2f, %.2f) mm", e.hi[0], e.hi[1], e.hi[2]);
+}
+
+}  // namespace
+
+void printFillPressure(std::ostream& out, const Results& r) {
+    const FillPressure& p = r.pressure;
+    if (!p.computed) return;
+    out << text("Injection pressure: %.1f MPa needed at the gate (machine %.0f MPa), ", p.gatePressureMPa,
+                p.machinePressureMPa)
+        << text("flow %.2f cm^3/s, melt viscosity %.3g to %.3g Pa s, ", p.flowRateCm3PerS, p.meltViscosityPaS[0],
+                p.meltViscosityPaS[1])
+        << text("shear rate up to %.3g 1/s\n", p.highestShearRate);
+    out << text("  frozen skin %.3f mm on each face after the whole injection time (freeze-off %.1f C)\n",
+                p.skinAtEndMm, p.freezeOffC);
+    out << text("  short-shot risk: %.0f voxels (%.2f %%) need more than the machine's pressure; ",
+                p.shortShotVoxels, 100.0 * p.shortShotShare)
+        << text("hesitation: %.0f voxels (%.2f %%) lie past a channel that freezes before the front arrives\n",
+                p.hesitationVoxels, 100.0 * p.hesitationShare);
+    for (const FillRiskRegion& region : p.regions)
+        out << "    " << region.kind << text(", %.0f voxels (%.2f %%), up to %.1f MPa, ", region.voxels,
+                                           100.0 * region.share, region.maxPressureMPa)
+            << extentText(region.extent) << "\n";
+}
+
+void writeFillPressureJson(JsonWriter& json, const Results& r) {
+    const FillPressure& p = r.pressure;
+    json.beginObject("pressure");
+    json.value("computed", p.computed);
+    json.value("machinePressureMPa", p.machinePressureMPa);
+    json.value("gatePressureMPa", p.gatePressureMPa);
+    json.value("flowRateCm3PerS", p.flowRateCm3PerS);
+    json.beginArray("meltViscosityPaS");
+    json.value(nullptr, p.meltViscosityPaS[0]);
+    json.value(nullptr, p.meltViscosityPaS[1]);
+    json.endArray();
+    json.value("highestShearRate", p.highestShearRate);
+    json.value("freezeOffTemperatureC", p.freezeOffC);
+    json.value("skinAtEndMm", p.skinAtEndMm);
+    json.value("clampForceKN", p.clampForceKN);
+    json.beginObject("shortShot");
+    json.value("voxels", p.shortShotVoxels);
+    json.value("share", p.shortShotShare);
+    json.endObject();
+    json.beginObject("hesitation");
+    json.value("voxels", p.hesitationVoxels);
+    json.value("share", p.hesitationShare);
+    json.endObject();
+    json.beginArray("regions");
+    for (const FillRiskRegion& region : p.regions) {
+        json.beginObject();
+        json.value("kind", region.kind);
+        json.value("voxels", region.voxels);
+        json.value("share", region.share);
+        json.value("maxPressureMPa", region.maxPressureMPa);
+        json.point("position", region.position.data());
+        json.beginObject("extent");
+        json.point("min", region.extent.lo);
+        json.point("max", region.extent.hi);
+        json.endObject();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
+}  // namespace velidor::host
