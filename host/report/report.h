@@ -7,6 +7,7 @@
 #include "report/gate_suggestion_report.h"
 #include "report/map_text.h"
 #include "report/output_files.h"
+#include "report/materials_report.h"
 #include "report/part_views.h"
 #include "report/pressure_report.h"
 #include "report/png_maps.h"

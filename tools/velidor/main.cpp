@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/base.h"
+#include "fill/fill.h"
 #include "inspect/inspect.h"
 #include "report/report.h"
 #include "report_html.h"
@@ -71,6 +72,19 @@ int findPull(const Options& options, const PullSearchSettings& settings) {
     return 0;
 }
 
+// The built-in grades, and a material file's when one is given (checked as a run checks it).
+int listMaterials(const std::string& materialFile) {
+    std::vector<Resin> resins = resinTable();
+    if (!materialFile.empty()) {
+        Options o;
+        o.materialFile = materialFile;
+        o.material.clear();
+        resins.push_back(resolveResin(o));
+    }
+    printMaterials(std::cout, resins);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,6 +123,12 @@ int main(int argc, char** argv) {
     viewCommand->set_help_flag();
     addAnalyseOptions(*viewCommand, options);
     velidor::viewer::addViewerOptions(*viewCommand, viewer);
+    std::string materialFile;
+    CLI::App* materialsCommand =
+        app.add_subcommand("materials", "list the built-in materials with their data and sources");
+    materialsCommand->set_help_flag();
+    materialsCommand->add_option("--material-file", materialFile, "also check and list a material file")
+        ->type_name("FILE.json");
     try {
         if (!parseCommandLine(app, argc, argv, "analyse")) {
             std::cout << helpText(app);
@@ -119,6 +139,7 @@ int main(int argc, char** argv) {
         return kInputFailure;
     }
     try {
+        if (materialsCommand->parsed()) return listMaterials(materialFile);
         if (suggestCommand->parsed()) return suggest(options, gates);
         if (pullCommand->parsed()) return findPull(options, pulls);
         if (viewCommand->parsed()) return velidor::viewer::runViewer(options, viewer);
