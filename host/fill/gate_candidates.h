@@ -28,6 +28,11 @@ struct GateCandidate {
     double weldLengthMm = 0.0;         // their lengths, meld lines at half, doubled on thin walls
     double gateWallMm = 0.0;           // wall thickness at the gate
     double reachedShare = 0.0;         // share of the part voxels the fill reached, 0..1
+    double gatePressureMPa = 0.0;      // injection pressure needed at the gate
+    int shortShotVoxels = 0;           // voxels needing more than the machine's pressure
+    int hesitationVoxels = 0;          // voxels past a channel that freezes before the front arrives
+    int riskRegions = 0;               // their regions (at most the ones listed)
+    double riskShare = 0.0;            // both risks' share of the part voxels, 0..1; counts against the score
     bool thickSection = false;         // chosen as a candidate for its thick wall
     std::string reason;
 };

@@ -42,6 +42,11 @@ void writeGateSuggestionJson(std::ostream& out, const std::string& source, const
         json.value("gateWallMm", g.gateWallMm);
         json.value("reachedShare", g.reachedShare);
         json.value("thickSection", g.thickSection);
+        json.value("gatePressureMPa", g.gatePressureMPa);
+        json.value("shortShotVoxels", g.shortShotVoxels);
+        json.value("hesitationVoxels", g.hesitationVoxels);
+        json.value("riskRegions", g.riskRegions);
+        json.value("riskShare", g.riskShare);
         json.value("reason", g.reason);
         json.endObject();
     }

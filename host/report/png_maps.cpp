@@ -319,6 +319,54 @@ Image fillMap(const Results& r, Projection& p) {
     return finish(c);
 }
 
+// The pressure needed at each voxel, over the gate's; short-shot and hesitation risks in their own colours.
+Image pressureMap(const Results& r, Projection& p) {
+    const MapFrame& f = p.frame;
+    Canvas c = blankImage(f, "Injection pressure");
+    const GridPlan& g = r.grid.part.grid;
+    const FillPressure& pressure = r.pressure;
+    const Colour shortShot{220, 30, 30}, hesitation{250, 150, 20};
+    std::vector<float> share(r.grid.part.voxels.size(), -1.0f);
+    std::vector<unsigned char> risk(r.grid.part.voxels.size(), kNoFillRisk);
+    const double top = pressure.gatePressureMPa > 0.0 ? pressure.gatePressureMPa : 1.0;
+    for (std::size_t k = 0; k < pressure.pressure.size() && k < r.fill.order.size(); ++k) {
+        const unsigned int id = r.fill.order[k];
+        if (id >= share.size()) continue;
+        share[id] = static_cast<float>(std::clamp(pressure.pressure[k] / top, 0.0, 1.0));
+        risk[id] = pressure.risk[k];
+    }
+    auto colour = [&](unsigned int id) {
+        if (risk[id] == kShortShotRisk) return shortShot;
+        if (risk[id] == kHesitationRisk) return hesitation;
+        return share[id] < 0.0f ? Colour{90, 90, 90} : viridis(share[id]);
+    };
+    paintCells(c.img, f, [&](int rr, int u, bool& paint) {
+        const unsigned int id = p.cell(rr, u);
+        paint = id != kNone;
+        return paint ? colour(id) : kBackground;
+    });
+    voxelViews(c, r, f, colour);
+    for (const auto& gate : r.fill.gateVoxels)
+        gateMarker(c.img, f.pixelX(static_cast<int>(gate[f.right])), f.pixelY(static_cast<int>(gate[f.up])));
+    const int y = c.img.height - kLegendBand + 8;
+    if (!pressure.computed) {
+        drawText(c, kMargin, y, "No pressure: the fill gave no result");
+        return finish(c);
+    }
+    char high[64];
+    std::snprintf(high, sizeof high, "%.1f MPa", pressure.gatePressureMPa);
+    colourBar(c, kMargin, y, 200, viridis, "0 MPa", high);
+    drawText(c, kMargin + 210, y - 1, "pressure the melt needs to reach each voxel, at the gate");
+    int x = kMargin;
+    char label[96];
+    std::snprintf(label, sizeof label, "short-shot risk (above %.0f MPa)", pressure.machinePressureMPa);
+    swatch(c, x, y + 34, shortShot, label);
+    swatch(c, x, y + 34, hesitation, "hesitation (a channel freezes first)");
+    swatch(c, x, y + 34, kGateColour, "gate (+)");
+    projectionScaleBar(c, f, g);
+    return finish(c);
+}
+
 Image undercutMap(const Results& r, Projection& p) {
     const MapFrame& f = p.frame;
     Canvas c = blankImage(f, std::string("Undercuts, pulled along ") + "xyz"[f.axis]);
@@ -465,6 +513,7 @@ std::vector<std::pair<std::string, Image>> renderMaps(const Results& r, int axis
     std::vector<std::pair<std::string, Image>> maps;
     maps.emplace_back("thickness" + suffix, thicknessMap(r, p));
     maps.emplace_back("fill" + suffix, fillMap(r, p));
+    maps.emplace_back("pressure" + suffix, pressureMap(r, p));
     maps.emplace_back("undercuts" + suffix, undercutMap(r, p));
     maps.emplace_back("knife_edges" + suffix, knifeMap(r, p));
     maps.emplace_back("draft" + suffix, draftMap(r, p.frame));

@@ -298,6 +298,10 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
     addLayer(s, "fill-order", "Fill order (share of the volume filled)", "%");
     addLayer(s, "fill-cost", "Fill cost (path times flow resistance)", "voxel edges x resistance");
     addLayer(s, "weld-lines", "Raw weld voxels of the solver (score)", "score");
+    addLayer(s, "pressure", "Injection pressure needed", "MPa");
+    ViewLayer& risk = addLayer(s, "fill-risk", "Short-shot risk", "");
+    risk.categorical = true;
+    risk.categories = {"fills", "short shot (above the machine's pressure)", "hesitation (a channel freezes first)"};
     updateFillLayers(s, r);
     return s;
 }
@@ -321,6 +325,23 @@ void updateFillLayers(ViewScene& s, const Results& r) {
     order.lo = 0.0;
     order.hi = 100.0;
     setRange(cost);
+    // Layers added after the fill's own (scenes of older callers may lack them).
+    ViewLayer* pressure = findLayer(s, "pressure");
+    ViewLayer* risk = findLayer(s, "fill-risk");
+    if (pressure != nullptr && risk != nullptr) {
+        std::fill(pressure->values.begin(), pressure->values.end(), kNone);
+        std::fill(risk->values.begin(), risk->values.end(), kNone);
+        // A cell shows the highest pressure and the gravest risk of its voxels.
+        for (std::size_t k = 0; k < r.pressure.pressure.size() && k < r.fill.order.size(); ++k) {
+            const std::int32_t cell = s.cellOfVoxel(g, r.fill.order[k]);
+            if (cell < 0) continue;
+            const float value = r.pressure.pressure[k];
+            if (!(pressure->values[cell] >= value)) pressure->values[cell] = value;
+            const float code = static_cast<float>(r.pressure.risk[k]);
+            if (!(risk->values[cell] >= code)) risk->values[cell] = code;
+        }
+        setRange(*pressure);
+    }
     for (std::size_t k = 0; k < r.weld.ids.size(); ++k) {
         const std::int32_t cell = nearestCell(s, g, r.weld.ids[k]);
         const float score = k < r.weld.scores.size() ? r.weld.scores[k] : 1.0f;
@@ -343,6 +364,7 @@ std::string sceneDescriptionJson(const ViewScene& s, const Results& r) {
     json.value("pullAxis", std::string(1, "xyz"[r.fill.pullAxis]));
     json.value("material", r.fill.material);
     json.value("injectionTime", r.fill.injectionTime);
+    json.value("maxPressureMPa", r.pressure.machinePressureMPa);
     json.beginArray("gates");
     double p[3];
     for (const auto& gate : r.fill.gateVoxels) {

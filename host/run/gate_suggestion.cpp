@@ -109,6 +109,11 @@ GateCandidate measure(const Results& run, const Candidate& candidate) {
     m.reachedShare = run.grid.part.partVoxelCount > 0
                          ? static_cast<double>(run.fill.order.size()) / static_cast<double>(run.grid.part.partVoxelCount)
                          : 0.0;
+    m.gatePressureMPa = run.pressure.gatePressureMPa;
+    m.shortShotVoxels = run.pressure.shortShotVoxels;
+    m.hesitationVoxels = run.pressure.hesitationVoxels;
+    m.riskRegions = static_cast<int>(run.pressure.regions.size());
+    m.riskShare = std::min(1.0, run.pressure.shortShotShare + run.pressure.hesitationShare);
     // The weld and meld lines a designer reads, not the raw weld voxels.
     m.weldRegions = static_cast<int>(run.weld.lines.size());
     const double thin = kThinWallShare * run.thickness.nominal;
@@ -144,7 +149,12 @@ void score(std::vector<GateCandidate>& list, const Results& grid) {
         if (c.maxFillCost == 0.0) c.balance = 1.0;
         const double weld = 1.0 / (1.0 + c.weldLengthMm / size);
         const double wall = thickest > 0.0 ? std::min(1.0, c.gateWallMm / thickest) : 0.0;
-        c.score = 100.0 * c.reachedShare * (kBalanceWeight * c.balance + kWeldWeight * weld + kWallWeight * wall);
+        // A gate that leaves part of the part short loses that share of its score.
+        c.score = 100.0 * c.reachedShare * (1.0 - c.riskShare) *
+                  (kBalanceWeight * c.balance + kWeldWeight * weld + kWallWeight * wall);
+        char risks[160];
+        std::snprintf(risks, sizeof risks, "; %.1f MPa at the gate, %d short-shot and %d hesitation voxel(s) in %d region(s)",
+                      c.gatePressureMPa, c.shortShotVoxels, c.hesitationVoxels, c.riskRegions);
         char text[320];
         std::snprintf(text, sizeof text,
                       "highest fill cost %.3g (%.2fx the best); %d weld or meld line(s), %d voxel(s) on thin walls; "
@@ -152,7 +162,7 @@ void score(std::vector<GateCandidate>& list, const Results& grid) {
                       c.maxFillCost, c.balance > 0.0 ? 1.0 / c.balance : 0.0, c.weldRegions, c.thinWallWeldVoxels,
                       c.gateWallMm, 100.0 * wall, c.thickSection ? "; on a thick section" : "",
                       c.reachedShare < 1.0 ? "; does not reach every body of the part" : "");
-        c.reason = text;
+        c.reason = std::string(text) + risks;
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const GateCandidate& a, const GateCandidate& b) { return a.score > b.score; });

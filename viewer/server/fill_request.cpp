@@ -49,6 +49,10 @@ host::Options applyFillRequest(const std::string& body, const host::Options& cur
             if (!value.is_string() || value.get<std::string>().size() > 64)
                 throw std::invalid_argument("material must be a material name");
             options.material = value.get<std::string>();
+        } else if (key == "maxPressure") {
+            const double p = finiteNumber(value, "maxPressure");
+            if (!(p > 0.0) || p > 1.0e4) throw std::invalid_argument("maxPressure must be between 0 and 10000 MPa");
+            options.maxPressureMPa = p;
         } else if (key == "injectionTime") {
             const double t = finiteNumber(value, "injectionTime");
             if (!(t > 0.0) || t > 1.0e4) throw std::invalid_argument("injectionTime must be between 0 and 10000 s");

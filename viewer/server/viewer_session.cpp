@@ -6,6 +6,7 @@
 
 #include "estimates_section.h"
 #include "fill_frames.h"
+#include "fill/fill.h"
 #include "fill_request.h"
 #include "gate_snap.h"
 #include "fill/fill.h"
@@ -45,6 +46,13 @@ ViewerSession::ViewerSession(const host::Options& options, host::Results results
 ViewerSession::ViewerSession(const host::Options& options) : options_(options) {
     part_.file = options_.input;
     options_.input.clear();
+    // The material file is read once: the session goes on with what it held at the start.
+    if (!options_.materialFile.empty() && options_.materialText.empty()) {
+        try {
+            options_.materialText = host::readMaterialFileText(options_.materialFile);
+        } catch (const host::InputError&) {
+        }
+    }
 }
 
 void ViewerSession::analysing(const std::string& step) {
@@ -101,6 +109,18 @@ Answer ViewerSession::scene() const {
     nlohmann::json scene = nlohmann::json::parse(host::sceneDescriptionJson(scene_, results_));
     scene["estimates"] = estimatesSection(results_);
     scene["uploadLimitBytes"] = kMaxUploadBytes;
+    // The built-in grades, then the material file's.
+    nlohmann::json materials = nlohmann::json::array();
+    for (const host::Resin& resin : host::resinTable()) materials.push_back(resin.name);
+    if (!options_.materialText.empty()) {
+        host::Options own = options_;
+        own.material.clear();
+        try {
+            materials.push_back(host::resolveResin(own).name);
+        } catch (const host::InputError&) {
+        }
+    }
+    scene["materials"] = materials;
     return {200, kJsonType, scene.dump()};
 }
 
@@ -172,6 +192,7 @@ Answer ViewerSession::fill(const std::string& body) {
             answer["fill"]["layerRanges"] = fillLayerRanges(scene_);
             answer["reportWarnings"] = report["warnings"];
         }
+        answer["pressure"] = report["pressure"];
     }
     answer["warnings"] = progress.warnings();
     for (const auto& step : progress.steps()) answer["seconds"][step.first] = step.second;

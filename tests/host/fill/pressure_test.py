@@ -87,6 +87,22 @@ with tempfile.TemporaryDirectory() as tmp:
     if len(shares) == 2:
         check(abs(shares[0] / shares[1] - 1) < 0.1, "rib: short-shot shares %s differ between voxel sizes" % shares)
 
+    # suggest-gates counts the risks against each gate: its figures are those of an analysis gated there.
+    gates_json = os.path.join(tmp, "gates.json")
+    result = subprocess.run([PROGRAM, "suggest-gates", os.path.join(tmp, "rib.stl"), "--quiet", "--voxel", "0.25",
+                             "--max-pressure", "3", "--count", "2", "--candidates", "6", "--json", gates_json],
+                            capture_output=True, text=True, timeout=300)
+    check(result.returncode == 0, "suggest-gates: %s" % result.stderr)
+    if result.returncode == 0:
+        for gate in json.load(open(gates_json))["gates"]:
+            status, _, err, r = run(tmp, "rib.stl", "--voxel", "0.25", "--max-pressure", "3",
+                                    "--gate", "%.17g,%.17g,%.17g" % tuple(gate["position"]))
+            p = r["pressure"] if status == 0 else {}
+            check(status == 0 and gate["shortShotVoxels"] == p["shortShot"]["voxels"] and
+                  gate["hesitationVoxels"] == p["hesitation"]["voxels"] and
+                  abs(gate["gatePressureMPa"] - p["gatePressureMPa"]) < 1e-9 and "short-shot" in gate["reason"],
+                  "suggested gate %s against its analysis %s" % (gate, p))
+
     # Material files: each missing or negative field is refused on one line naming it; a good file is used
     # whichever order --material and --material-file come in.
     fixtures.write_stl(os.path.join(tmp, "box.stl"), fixtures.box((0, 0, 0), (6, 4, 2)))
