@@ -513,10 +513,10 @@ std::vector<std::pair<std::string, Image>> renderMaps(const Results& r, int axis
     std::vector<std::pair<std::string, Image>> maps;
     maps.emplace_back("thickness" + suffix, thicknessMap(r, p));
     maps.emplace_back("fill" + suffix, fillMap(r, p));
-    maps.emplace_back("pressure" + suffix, pressureMap(r, p));
     maps.emplace_back("undercuts" + suffix, undercutMap(r, p));
     maps.emplace_back("knife_edges" + suffix, knifeMap(r, p));
     maps.emplace_back("draft" + suffix, draftMap(r, p.frame));
+    maps.emplace_back("pressure" + suffix, pressureMap(r, p));
     return maps;
 }
 

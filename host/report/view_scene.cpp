@@ -15,8 +15,8 @@ namespace velidor::host {
 namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
-// thickness, classes, draft and undercuts per axis, knife edges, fill order, fill cost, weld lines
-constexpr std::size_t kLayerCount = 2 + 3 + 3 + 1 + 3;
+// thickness, classes, draft and undercuts per axis, knife edges, fill order, fill cost, weld lines, pressure, fill risk
+constexpr std::size_t kLayerCount = 2 + 3 + 3 + 1 + 3 + 2;
 
 struct CoarseGrid {
     int stride, nx, ny, nz;

@@ -88,18 +88,6 @@ void writeImageData(std::ostream& out, const Results& r) {
         arrays.add("flowResistance", "Float32", std::move(resistance));
     }
     {
-        std::vector<float> pressure(n, -1.0f);
-        std::vector<std::int8_t> risk(n, -1);
-        for (std::size_t k = 0; k < r.pressure.pressure.size() && k < r.fill.order.size(); ++k) {
-            const unsigned int id = r.fill.order[k];
-            if (id >= n) continue;
-            pressure[id] = r.pressure.pressure[k];
-            risk[id] = static_cast<std::int8_t>(r.pressure.risk[k]);
-        }
-        arrays.add("pressure", "Float32", std::move(pressure));
-        arrays.add("fillRisk", "Int8", std::move(risk));
-    }
-    {
         std::vector<float> weld(n, 0.0f);
         for (std::size_t k = 0; k < r.weld.ids.size(); ++k)
             if (r.weld.ids[k] < n) weld[r.weld.ids[k]] = r.weld.scores[k];
@@ -117,6 +105,18 @@ void writeImageData(std::ostream& out, const Results& r) {
         for (std::size_t k = 0; k < r.knives.edges.ids.size(); ++k)
             if (r.knives.edges.ids[k] < n) width[r.knives.edges.ids[k]] = r.knives.widths[k];
         arrays.add("knifeEdgeWidth", "Float32", std::move(width));
+    }
+    {
+        std::vector<float> pressure(n, -1.0f);
+        std::vector<std::int8_t> risk(n, -1);
+        for (std::size_t k = 0; k < r.pressure.pressure.size() && k < r.fill.order.size(); ++k) {
+            const unsigned int id = r.fill.order[k];
+            if (id >= n) continue;
+            pressure[id] = r.pressure.pressure[k];
+            risk[id] = static_cast<std::int8_t>(r.pressure.risk[k]);
+        }
+        arrays.add("pressure", "Float32", std::move(pressure));
+        arrays.add("fillRisk", "Int8", std::move(risk));
     }
 
     // A turned grid stands in the file's frame through its direction matrix.

@@ -63,6 +63,12 @@ py::dict resinMaterial(const std::string& name) {
     return materialDict(host::toMaterial(*resin));
 }
 
+py::dict materialFromFile(const py::object& path) {
+    const std::string file = py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
+    host::Resin resin = host::parseMaterialFile(host::readMaterialFileText(file), file);
+    return materialDict(host::toMaterial(resin));
+}
+
 std::vector<std::string> resinNames() {
     std::vector<std::string> names;
     for (const host::Resin& resin : host::resinTable()) names.emplace_back(resin.name);
@@ -197,6 +203,9 @@ void bindFill(py::module_& m) {
     m.def("material", &resinMaterial, py::arg("name"),
           "Input: a resin name of the host's table (case-insensitive). Output: its material record as a dict "
           "in the host's units (mm, s, K). Raises InputError for an unknown name.");
+    m.def("material_file", &materialFromFile, py::arg("path"),
+          "Input: a material file (JSON, its fields in the README). Output: its material record as a dict in the "
+          "host's units (mm, s, K). Raises InputError naming the first bad field.");
     m.def("material_names", &resinNames, "Output: the names of the host's resins.");
     py::class_<Strip>(m, "Strip", R"doc(
 The fill solver's strip: runs the whole fill when constructed.

@@ -11,6 +11,7 @@
 
 #include "bindings.h"
 #include "numpy_arrays.h"
+#include "fill/fill.h"
 #include "read/read.h"
 #include "report/report.h"
 #include "run/run.h"
@@ -169,7 +170,8 @@ std::unique_ptr<Result> analyse(const py::object& path, const py::object& voxel,
                                 const py::object& gates, const py::object& pull, const py::object& material,
                                 const py::object& injectionTime, bool inch, const py::object& memory,
                                 const py::object& threads, bool quiet, const py::object& body,
-                                const py::object& tolerance) {
+                                const py::object& tolerance, const py::object& materialFile,
+                                const py::object& maxPressure) {
     OptionArgs a;
     a.number("--voxel", voxel);
     a.number("--budget", budget);
@@ -181,9 +183,13 @@ std::unique_ptr<Result> analyse(const py::object& path, const py::object& voxel,
     a.number("--threads", threads);
     a.text("--body", body);
     a.number("--tolerance", tolerance);
+    a.number("--max-pressure", maxPressure);
+    if (!materialFile.is_none()) a.add("--material-file", pathText(materialFile));
     if (inch) a.args.emplace_back("--inch");
     if (quiet) a.args.emplace_back("--quiet");
     host::Options options = a.parse();
+    // Read once: refills go on with the material the file held at the start.
+    if (!options.materialFile.empty()) options.materialText = host::readMaterialFileText(options.materialFile);
     // The path is set apart from the parsed words, so a name starting with '-' is still a file.
     options.input = path.is_none() ? std::string() : pathText(path);
     auto results = std::make_shared<Results>();
@@ -240,7 +246,8 @@ vertices joined. Raises InputError with the command line's message.)doc");
 
     m.def("_analyse", &analyse, py::arg("path"), py::arg("voxel"), py::arg("budget"), py::arg("gates"), py::arg("pull"),
           py::arg("material"), py::arg("injection_time"), py::arg("inch"), py::arg("memory"), py::arg("threads"),
-          py::arg("quiet"), py::arg("body"), py::arg("tolerance"));
+          py::arg("quiet"), py::arg("body"), py::arg("tolerance"), py::arg("material_file"),
+          py::arg("max_pressure"));
 
     py::class_<Result>(m, "Result", R"doc(
 One analysis of a part: the report and every array, as numpy views that share
@@ -392,6 +399,20 @@ This result's own fill is left as it is.)doc")
                 return view(s, s->fill.flowResistance);
             },
             "float32 flow resistance of each voxel of fill_order.")
+        .def_property_readonly(
+            "pressure",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return view(s, s->pressure.pressure);
+            },
+            "float32 injection pressure needed at each voxel of fill_order, MPa.")
+        .def_property_readonly(
+            "fill_risk",
+            [](Result& r) {
+                const auto s = r.snapshot();
+                return view(s, s->pressure.risk);
+            },
+            "uint8 risk of each voxel of fill_order: 0 fills, 1 short shot (above max_pressure), 2 hesitation.")
         .def_property_readonly(
             "weld_ids",
             [](Result& r) {

@@ -270,3 +270,36 @@ def test_read_part_gives_the_mesh(parts, plate):
     assert len(triangles) == len(plate.triangles) and len(coords) == len(plate.coords)
     with pytest.raises(velidor.InputError, match="cannot open the file"):
         velidor.read_part(parts["missing"])
+
+
+MATERIAL = {"name": "MINE", "meltTemperature": 240, "mouldTemperature": 50, "ejectionTemperature": 95,
+            "meltDensity": 740, "solidDensity": 905, "conductivity": 0.18, "specificHeat": 2700,
+            "crossWLF": {"n": 0.3, "tauStar": 3e4, "D1": 1.4e15, "D2": 263.15, "A1": 32.6, "A2": 51.6}}
+
+
+def test_material_file_and_max_pressure_as_on_the_command_line(parts, tmp_path):
+    path = tmp_path / "mine.json"
+    path.write_text(json.dumps(MATERIAL))
+    result = velidor.analyse(parts["plate"], voxel=VOXEL, gates=[(10, 10, 3)], material_file=path, max_pressure=2)
+    expected = program_report(tmp_path, parts["plate"], "--voxel", str(VOXEL), "--gate", "10,10,3",
+                              "--material-file", str(path), "--max-pressure", "2")
+    assert comparable(result.report) == comparable(expected)
+    assert result.report["fill"]["material"] == "MINE"
+    pressure, risk = result.pressure, result.fill_risk
+    assert pressure.dtype == np.float32 and pressure.shape == result.fill_order.shape
+    assert risk.dtype == np.uint8 and risk.shape == result.fill_order.shape
+    assert float(pressure.max()) == pytest.approx(result.report["pressure"]["gatePressureMPa"], rel=1e-6)
+    assert int((risk == 1).sum()) == result.report["pressure"]["shortShot"]["voxels"]
+    assert velidor.material_file(path)["cross_n"] == 0.3
+    # The file is read once: the fills go on with it after it is gone, and switch to a built-in grade and back.
+    path.unlink()
+    assert result.fill(material="PA66-GF30").report["fill"]["material"] == "PA66-GF30"
+    assert result.fill(material="mine").report["fill"]["material"] == "MINE"
+    bad = tmp_path / "bad.json"
+    bad.write_text(json.dumps(dict(MATERIAL, conductivity=-1)))
+    with pytest.raises(velidor.InputError, match="field 'conductivity' must not be negative"):
+        velidor.analyse(parts["plate"], voxel=VOXEL, material_file=bad)
+    with pytest.raises(velidor.InputError, match="field 'crossWLF.A1'"):
+        bad.write_text(json.dumps(dict(MATERIAL, crossWLF={k: v for k, v in MATERIAL["crossWLF"].items() if k != "A1"})))
+        velidor.material_file(bad)
+    assert len(velidor.material_names()) >= 15

@@ -25,7 +25,8 @@ with tempfile.TemporaryDirectory() as tmp:
     grid = report["grid"]
     nx, ny, nz = grid["dimensions"]
 
-    maps = ["%s_%s.png" % (m, a) for a in "xyz" for m in ("thickness", "fill", "undercuts", "knife_edges", "draft")]
+    maps = ["%s_%s.png" % (m, a) for a in "xyz" for m in ("thickness", "fill", "undercuts", "knife_edges", "draft",
+                                                                 "pressure")]
     expected = sorted([os.path.join(out_dir, m) for m in maps] +
                       [os.path.join(out_dir, f) for f in ("part.vti", "part.vtp", "parting_line.vtp", "report.html")] + [os.path.join(tmp, "r.json")])
     check(sorted(report["files"]) == expected, "files listed: %s" % report["files"])
@@ -48,14 +49,15 @@ with tempfile.TemporaryDirectory() as tmp:
     cells = image.GetCellData()
     names = [cells.GetArrayName(i) for i in range(cells.GetNumberOfArrays())]
     check(names == ["voxel", "thickness", "thicknessClass", "fillOrderRank", "fillCost", "flowResistance", "weldScore",
-                    "undercutX", "undercutY", "undercutZ", "knifeEdgeWidth"], "vti arrays %s" % names)
+                    "undercutX", "undercutY", "undercutZ", "knifeEdgeWidth", "pressure", "fillRisk"],
+          "vti arrays %s" % names)
     count = nx * ny * nz
-    # Compressed: the eleven arrays hold 29 bytes a voxel uncompressed.
+    # Compressed: the thirteen arrays hold 34 bytes a voxel uncompressed.
     vti = os.path.join(out_dir, "part.vti")
     with open(vti, "rb") as f:
         head = f.read(400).decode("latin-1")
     check('compressor="vtkZLibDataCompressor"' in head, "vti header: %r" % head[:200])
-    check(os.path.getsize(vti) < 29 * count / 4, "vti: %d bytes for %d voxels" % (os.path.getsize(vti), count))
+    check(os.path.getsize(vti) < 34 * count / 4, "vti: %d bytes for %d voxels" % (os.path.getsize(vti), count))
     for name in names:
         check(cells.GetArray(name).GetNumberOfTuples() == count, "%s: %d values" % (name, cells.GetArray(name).GetNumberOfTuples()))
     voxel, thick, cls = cells.GetArray("voxel"), cells.GetArray("thickness"), cells.GetArray("thicknessClass")
@@ -85,6 +87,15 @@ with tempfile.TemporaryDirectory() as tmp:
     ranks = sorted(rank.GetValue(i) for i in part_ids if rank.GetValue(i) >= 0)
     check(ranks == list(range(report["fill"]["voxelsReached"])), "vti: fill ranks do not number the reached voxels")
     check(all(rank.GetValue(i) == -1 for i in range(count) if voxel.GetValue(i) == 0), "vti: rank outside the part")
+
+    # The pressure needed per reached voxel, its highest the gate's; -1 and no risk code outside the part.
+    pressure, risk = cells.GetArray("pressure"), cells.GetArray("fillRisk")
+    needed = [pressure.GetValue(i) for i in part_ids if rank.GetValue(i) >= 0]
+    check(needed and min(needed) > 0 and max(needed) == as_float(report["pressure"]["gatePressureMPa"]),
+          "vti: pressure up to %r, report %s" % (max(needed or [0]), report["pressure"]["gatePressureMPa"]))
+    check(all(pressure.GetValue(i) == -1 and risk.GetValue(i) == -1 for i in range(count) if voxel.GetValue(i) == 0),
+          "vti: pressure outside the part")
+    check(set(risk.GetValue(i) for i in part_ids) <= {0, 1, 2}, "vti: risk codes")
 
     poly_reader = vtk.vtkXMLPolyDataReader()
     poly_reader.SetFileName(os.path.join(out_dir, "part.vtp"))
