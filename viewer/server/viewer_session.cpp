@@ -9,7 +9,6 @@
 #include "fill/fill.h"
 #include "fill_request.h"
 #include "gate_snap.h"
-#include "fill/fill.h"
 #include "one_line.h"
 #include "part_upload.h"
 #include "report/report.h"
@@ -156,7 +155,11 @@ Answer ViewerSession::fill(const std::string& body) {
                 if (const auto at = nearestSurfaceVoxel(gate, results_.grid.part, scene_.stride + 2)) gate = *at;
     }
     // Checked before a streamed answer commits to 200.
-    if (host::findResin(next.material) == nullptr) return errorAnswer(400, host::unknownMaterialMessage(next.material));
+    try {
+        host::resolveResin(next);
+    } catch (const host::InputError& e) {
+        return errorAnswer(400, e.what());
+    }
     if (flags.stream) {
         Answer answer(200, "application/octet-stream", "");
         answer.stream = [this, ticket, next](const StreamWrite& write) { streamFill(write, ticket, next); };
