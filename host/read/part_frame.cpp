@@ -64,4 +64,12 @@ void turnMesh(PartMesh& mesh, const PartFrame& frame) {
     }
 }
 
+void turnMeshBack(PartMesh& mesh, const PartFrame& frame) {
+    if (!frame.turned) return;
+    for (std::size_t v = 0; v + 2 < mesh.coords.size(); v += 3) {
+        const std::array<double, 3> q = frame.toFile(&mesh.coords[v]);
+        std::copy(q.begin(), q.end(), mesh.coords.begin() + static_cast<std::ptrdiff_t>(v));
+    }
+}
+
 }  // namespace velidor::host

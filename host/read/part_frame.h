@@ -37,6 +37,9 @@ PartFrame frameForPull(const std::array<double, 3>& direction);
 // Input/Output: mesh, its vertices taken from the file's frame into frame's.
 void turnMesh(PartMesh& mesh, const PartFrame& frame);
 
+// Input/Output: mesh, its vertices taken from frame's back into the file's.
+void turnMeshBack(PartMesh& mesh, const PartFrame& frame);
+
 }  // namespace velidor::host
 
 #endif

@@ -1,6 +1,7 @@
 // velidor.analyse and velidor.Result: the host's whole analysis run of a part
 // file, its report (the command line's JSON) and its arrays as numpy views.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -12,6 +13,7 @@
 #include "bindings.h"
 #include "numpy_arrays.h"
 #include "fill/fill.h"
+#include "inspect/inspect.h"
 #include "read/read.h"
 #include "report/report.h"
 #include "run/run.h"
@@ -51,7 +53,14 @@ struct OptionArgs {
     }
     void pull(const py::object& axis) {
         if (axis.is_none()) return;
-        if (py::isinstance<py::int_>(axis)) {
+        if (!py::isinstance<py::str>(axis) && py::isinstance<py::sequence>(axis)) {
+            // A direction (x, y, z), as the command line's --pull X,Y,Z.
+            std::string text;
+            for (const py::handle c : axis)
+                text += (text.empty() ? "" : ",") +
+                        py::repr(py::float_(py::reinterpret_borrow<py::object>(c))).cast<std::string>();
+            add("--pull", text);
+        } else if (py::isinstance<py::int_>(axis)) {
             const long k = axis.cast<long>();
             add("--pull", k >= 0 && k <= 2 ? std::string(1, "xyz"[k]) : std::to_string(k));
         } else {
@@ -97,7 +106,13 @@ public:
         // The settings change only with a fill that ran; a refused one leaves both as they were.
         host::Options settings = options_;
         if (gates) settings.gates = changes.gates;
-        if (pull) settings.pullAxis = changes.pullAxis;
+        if (pull) {
+            // A turned part pulls along its grid's z; another direction needs the part voxelized anew.
+            const bool turned = results_->read.frame.turned;
+            if (changes.pullDirection != std::array<double, 3>{0.0, 0.0, 0.0} || (turned && changes.pullAxis != 2))
+                throw OptionError("pull: a new pull direction needs a new analysis: velidor.analyse(..., pull=(x, y, z))");
+            settings.pullAxis = changes.pullAxis;
+        }
         if (material) settings.material = changes.material;
         if (time) settings.injectionTime = changes.injectionTime;
         py::gil_scoped_release release;
@@ -124,6 +139,21 @@ public:
         const host::GateSuggestion suggestion = host::suggestGates(copy, options_, settings, progress);
         std::ostringstream out;
         host::writeGateSuggestionJson(out, copy.read.source, suggestion);
+        return out.str();
+    }
+
+    // Output: the pull search as the command line's find-pull --json writes it,
+    // on the part in its file's frame.
+    std::string findPullJson(const host::PullSearchSettings& settings) {
+        auto lock = lockWithoutGil(mutex_);
+        py::gil_scoped_release release;
+        host::PartRead read = results_->read;
+        host::turnMeshBack(read.mesh, read.frame);
+        read.frame = host::PartFrame{};
+        host::Progress progress = host::Progress::silent();
+        const host::PullSearch search = host::searchPull(read, options_, settings, progress);
+        std::ostringstream out;
+        host::writePullSearchJson(out, read.source, search);
         return out.str();
     }
 
@@ -223,6 +253,16 @@ py::object suggestGates(Result& result, long count, long candidates) {
     return py::module_::import("json").attr("loads")(result.suggestGatesJson(settings));
 }
 
+py::object findPull(Result& result, long count) {
+    host::PullSearchSettings settings;
+    try {
+        settings.count = host::wholeNumber("count", std::to_string(count), 1, 20);
+    } catch (const std::invalid_argument& e) {
+        throw OptionError(e.what());
+    }
+    return py::module_::import("json").attr("loads")(result.findPullJson(settings));
+}
+
 py::tuple readPart(const py::object& path, double unitScale) {
     const std::string file = pathText(path);
     host::PartMesh mesh;
@@ -263,7 +303,8 @@ arrays taken before keep showing the run they came from.
              py::return_value_policy::reference_internal, R"doc(Runs the fill and weld lines again.
 
 Inputs (None keeps the current value): gates, a sequence of (x, y, z) mm ([]
-for the solver's own start); pull 'x', 'y' or 'z'; material name;
+for the solver's own start); pull 'x', 'y' or 'z' (a part analysed along a
+direction keeps it); material name;
 injection_time s. The part is not read or measured again. Output: self.)doc")
         .def("suggest_gates", &suggestGates, py::arg("count") = 3, py::arg("candidates") = 32,
              R"doc(Suggests gate positions as velidor suggest-gates does.
@@ -273,6 +314,13 @@ Output: a dict with the keys of the command line's suggest-gates JSON:
 "gates" (best first, each with "position" mm, "score", "maxFillCost",
 "weldRegions", "reason", ...), "screened", "screeningVoxelSize", "voxelSize".
 This result's own fill is left as it is.)doc")
+        .def("find_pull", &findPull, py::arg("count") = 3, R"doc(Ranks pull directions as velidor find-pull does.
+
+Inputs: count, pulls listed and measured again on the part's grid (1..20).
+Output: a dict with the keys of the command line's find-pull JSON: "pulls"
+(best first, each with "direction" (x, y, z) in the file's frame, "score",
+"undercutPercent", "lowDraftPercent", "steppedPercent", "reason", ...),
+"weights", "screened", "screeningVoxelSize", "voxelSize".)doc")
         .def_property_readonly("source", [](Result& r) { return r.snapshot()->read.source; })
         .def_property_readonly("warnings", [](Result& r) { return r.snapshot()->warnings; })
         .def_property_readonly(

@@ -303,3 +303,26 @@ def test_material_file_and_max_pressure_as_on_the_command_line(parts, tmp_path):
         bad.write_text(json.dumps(dict(MATERIAL, crossWLF={k: v for k, v in MATERIAL["crossWLF"].items() if k != "A1"})))
         velidor.material_file(bad)
     assert len(velidor.material_names()) >= 15
+
+# A pull direction turns the part as --pull X,Y,Z does; find_pull ranks pulls as find-pull does; a
+# re-fill keeps the pull the part was turned for.
+def test_pull_directions_as_the_command_line(parts, tmp_path):
+    direction = (0.6, 0.0, 0.8)
+    turned = velidor.analyse(parts["plate"], voxel=VOXEL, pull=direction)
+    expected = program_report(tmp_path, parts["plate"], "--voxel", str(VOXEL), "--pull", "0.6,0.0,0.8")
+    assert comparable(turned.report) == comparable(expected)
+    assert turned.report["pull"]["turned"] and turned.report["pull"]["direction"] == pytest.approx(direction)
+    with pytest.raises(velidor.OptionError, match="new pull direction needs a new analysis"):
+        turned.fill(pull="x")
+    assert turned.fill(pull="z").report["fill"]["built"]
+
+    found = velidor.analyse(parts["box"], voxel=VOXEL).find_pull(count=2)
+    run = subprocess.run([os.environ["VELIDOR_PROGRAM"], "find-pull", parts["box"], "--voxel", str(VOXEL), "--count",
+                          "2", "--json", str(tmp_path / "pulls.json"), "--quiet"], capture_output=True, text=True,
+                         timeout=120)
+    assert run.returncode == 0, run.stderr
+    with open(tmp_path / "pulls.json") as f:
+        assert found == json.load(f)
+    assert len(found["pulls"]) == 2 and found["pulls"][0]["score"] <= found["pulls"][1]["score"]
+    with pytest.raises(velidor.OptionError):
+        velidor.analyse(parts["box"], voxel=VOXEL).find_pull(count=0)

@@ -27,7 +27,7 @@ def analyse(path, voxel=None, budget=None, gates=None, pull="z", material="PP", 
         voxel           voxel edge length, mm (None: from the part's extent and budget)
         budget          grid voxels for the automatic voxel size (None: 16 million)
         gates           sequence of (x, y, z) gate positions, mm (None: the solver's own start)
-        pull            pull axis, 'x', 'y' or 'z'
+        pull            pull axis, 'x', 'y' or 'z', or a direction (x, y, z): the part is turned so it is z
         material        resin name, one of material_names() (or material_file's name)
         injection_time  s
         inch            the file is in inches
