@@ -362,6 +362,14 @@ std::string sceneDescriptionJson(const ViewScene& s, const Results& r) {
     json.point("boxLo", r.read.lo);
     json.point("boxHi", r.read.hi);
     json.value("pullAxis", std::string(1, "xyz"[r.fill.pullAxis]));
+    // The drawing stands in the analysis frame; the reports' positions in the file's.
+    json.beginObject("frame");
+    json.value("turned", r.read.frame.turned);
+    json.point("pull", r.read.frame.pull.data());
+    json.beginArray("rotation");
+    for (const double v : r.read.frame.rotation) json.value(nullptr, v);
+    json.endArray();
+    json.endObject();
     json.value("material", r.fill.material);
     json.value("injectionTime", r.fill.injectionTime);
     json.value("maxPressureMPa", r.pressure.machinePressureMPa);

@@ -35,6 +35,75 @@ def first_filled_cell_mm(viewer):
     return [scene["origin"][a] + (cells[first][a] + 0.5) * scene["cellSize"] for a in range(3)], scene["cellSize"]
 
 
+def program_json(*args):
+    """Runs the command line with --json; output: its JSON."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "r.json")
+        result = subprocess.run([PROGRAM, *args, "--json", path, *FAST], capture_output=True, text=True, timeout=300)
+        assert result.returncode == 0, result.stderr
+        with open(path) as f:
+            return json.load(f)
+
+
+class PullTest(unittest.TestCase):
+    """A part turned in its file: the viewer finds its pull and analyses it anew along it, as the command line
+    does; gates stay in the file's frame."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        turn = [[0.8, -0.6, 0.0], [0.36, 0.48, -0.8], [0.48, 0.64, 0.6]]  # orthonormal rows; the box's z is the third
+        cls.back = [[turn[j][i] for j in range(3)] for i in range(3)]
+        cls.pull = turn[2]
+        cls.stl = os.path.join(cls.tmp.name, "box.stl")
+        fixtures.write_stl(cls.stl, fixtures.turn(fixtures.box((0, 0, 0), (12, 8, 5)), cls.back))
+        cls.viewer = Viewer(PROGRAM, cls.stl)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.viewer.close()
+        cls.tmp.cleanup()
+
+    def test_find_pull_then_analyse_along_it(self):
+        v = self.viewer
+        status, found = v.json("POST", "/api/find-pull", json.dumps({"count": 2}))
+        self.assertEqual(status, 200, found)
+        expected = program_json("find-pull", self.stl, "--count", "2")
+        self.assertEqual([p["direction"] for p in found["pulls"]], [p["direction"] for p in expected["pulls"]])
+        best = found["pulls"][0]["direction"]
+        self.assertGreater(abs(sum(a * b for a, b in zip(best, self.pull))), 0.9994, best)
+
+        status, scene = v.json("POST", "/api/pull", json.dumps({"pull": self.pull}))
+        self.assertEqual(status, 200, scene)
+        self.assertTrue(scene["frame"]["turned"])
+        self.assertEqual(scene["pullAxis"], "z")
+        _, report = v.json("GET", "/api/report")
+        along = program_json("analyse", self.stl, "--pull", ",".join("%.17g" % c for c in self.pull))
+        self.assertEqual(report["draft"], along["draft"])
+        self.assertEqual(report["undercuts"], along["undercuts"])
+
+        # A gate on the box's top face, given in the file's frame, snaps onto the part and comes back there.
+        gate = [sum(self.back[r][c] * p for c, p in enumerate((6.0, 4.0, 5.0))) for r in range(3)]
+        status, answer = v.json("POST", "/api/fill", json.dumps({"gates": [gate], "snap": True}))
+        self.assertEqual(status, 200, answer)
+        got = answer["fill"]["gates"][0]
+        self.assertLess(sum((a - b) ** 2 for a, b in zip(got, gate)) ** 0.5, 2 * report["grid"]["voxelSize"], got)
+
+        status, scene = v.json("POST", "/api/pull", json.dumps({"pull": "z"}))
+        self.assertEqual(status, 200, scene)
+        self.assertFalse(scene["frame"]["turned"])
+
+    def test_bad_pull_bodies(self):
+        cases = [("/api/pull", {"pull": "w"}), ("/api/pull", {"pull": [0, 0, 0]}), ("/api/pull", {"pull": [1, 2]}),
+                 ("/api/pull", {"pull": [1, "a", 2]}), ("/api/pull", {}), ("/api/pull", {"axis": "x"}),
+                 ("/api/find-pull", {"count": 0}), ("/api/find-pull", {"count": 21}), ("/api/find-pull", {"n": 1})]
+        for path, body in cases:
+            with self.subTest(path=path, body=body):
+                status, answer = self.viewer.json("POST", path, json.dumps(body))
+                self.assertEqual(status, 400)
+                self.assertNotIn("\n", answer["error"])
+
+
 class ServerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):

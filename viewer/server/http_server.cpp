@@ -108,6 +108,15 @@ HttpServer::HttpServer(ViewerSession& session) : impl_(std::make_unique<Impl>(se
         std::string body;
         if (readSmallBody(reader, res, body)) send(res, impl_->session.fill(body));
     });
+    s.Post("/api/pull", [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+        std::string body;
+        if (readSmallBody(reader, res, body)) send(res, impl_->session.repull(body));
+    });
+    s.Post("/api/find-pull",
+           [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+               std::string body;
+               if (readSmallBody(reader, res, body)) send(res, impl_->session.findPull(body));
+           });
     s.Post("/api/suggest-gates",
            [this](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
                std::string body;

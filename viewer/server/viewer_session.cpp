@@ -13,6 +13,7 @@
 #include "part_upload.h"
 #include "report/report.h"
 #include "run/run.h"
+#include "pull_request.h"
 #include "suggest_request.h"
 
 namespace velidor::viewer {
@@ -150,9 +151,13 @@ Answer ViewerSession::fill(const std::string& body) {
             return errorAnswer(400, e.what());
         }
         // A click on the drawn cells lies within a cell and a voxel of the part's surface.
-        if (flags.snap)
+        if (flags.snap) {
+            // Gates come in the file's frame; the grid may stand turned.
+            const host::PartFrame& frame = results_.grid.part.grid.frame;
             for (auto& gate : next.gates)
-                if (const auto at = nearestSurfaceVoxel(gate, results_.grid.part, scene_.stride + 2)) gate = *at;
+                if (const auto at = nearestSurfaceVoxel(frame.toAnalysis(gate), results_.grid.part, scene_.stride + 2))
+                    gate = frame.toFile(*at);
+        }
     }
     // Checked before a streamed answer commits to 200.
     try {
@@ -339,6 +344,80 @@ Answer ViewerSession::openPart(std::shared_ptr<const UploadedPart> part) {
         return errorAnswer(400, oneLine(shown) + ": out of memory; use a larger --voxel");
     }
     return scene();
+}
+
+Answer ViewerSession::repull(const std::string& body) {
+    if (!ready_) return notReady();
+    host::Options options;
+    PartSource part;
+    {
+        std::shared_lock lock(data_);
+        try {
+            options = applyPullRequest(body, options_);
+        } catch (const std::invalid_argument& e) {
+            return errorAnswer(400, e.what());
+        }
+        part = part_;
+    }
+    std::lock_guard run(runs_);
+    try {
+        host::Progress progress(true);
+        host::Results results;
+        if (part.upload) {
+            results = analyseUploadedPart(*part.upload, options, progress);
+        } else {
+            host::Options file = options;
+            file.input = part.file;
+            results = host::analysePart(file, progress);
+        }
+        host::ViewScene scene = host::buildViewScene(results);
+        std::unique_lock lock(data_);
+        results_ = std::move(results);
+        scene_ = std::move(scene);
+        options_ = options;
+        ++partGeneration_;
+    } catch (const host::InputError& e) {
+        return errorAnswer(400, e.what());
+    } catch (const std::bad_alloc&) {
+        return errorAnswer(500, "out of memory; use a larger --voxel");
+    }
+    return scene();
+}
+
+Answer ViewerSession::findPull(const std::string& body) {
+    if (!ready_) return notReady();
+    host::PullSearchSettings settings;
+    try {
+        settings = parseFindPullRequest(body);
+    } catch (const std::invalid_argument& e) {
+        return errorAnswer(400, e.what());
+    }
+    host::PartRead read;
+    host::Options options;
+    unsigned long generation = 0;
+    {
+        std::shared_lock lock(data_);
+        read = results_.read;
+        options = options_;
+        generation = partGeneration_.load();
+    }
+    host::turnMeshBack(read.mesh, read.frame);
+    read.frame = host::PartFrame{};
+    settings.cancelled = [this, generation] { return generation != partGeneration_.load(); };
+    host::PullSearch search;
+    try {
+        std::lock_guard run(suggestions_);
+        host::Progress progress(true);
+        search = host::searchPull(read, options, settings, progress);
+    } catch (const host::InputError& e) {
+        return errorAnswer(400, e.what());
+    } catch (const std::bad_alloc&) {
+        return errorAnswer(500, "out of memory; use a larger --voxel");
+    }
+    if (search.cancelled) return errorAnswer(409, "another part came first");
+    std::ostringstream out;
+    host::writePullSearchJson(out, read.source, search);
+    return {200, kJsonType, out.str()};
 }
 
 }  // namespace velidor::viewer

@@ -14,6 +14,8 @@
 
 #include "part_upload.h"
 #include "report/report.h"
+#include "inspect/inspect.h"
+#include "read/read.h"
 #include "run/run.h"
 
 namespace velidor::viewer {
@@ -78,6 +80,13 @@ public:
     // with the one-line reason; the part shown stays when it fails. The file
     // is kept while its part is shown, for runs that read it again.
     Answer openPart(std::shared_ptr<const UploadedPart> part);
+    // Input: a pull request body. Output: the new scene of the part shown,
+    // analysed anew along the pull (a direction turns it); 400 for a bad body.
+    Answer repull(const std::string& body);
+    // Input: a find-pull request body. Output: the pulls as find-pull --json
+    // writes them for the part shown; 400 for a bad body, 409 when another
+    // part came first.
+    Answer findPull(const std::string& body);
 
 private:
     // Where the part shown came from, for runs that read it again.
