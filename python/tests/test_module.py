@@ -304,6 +304,7 @@ def test_material_file_and_max_pressure_as_on_the_command_line(parts, tmp_path):
         velidor.material_file(bad)
     assert len(velidor.material_names()) >= 15
 
+
 # A pull direction turns the part as --pull X,Y,Z does; find_pull ranks pulls as find-pull does; a
 # re-fill keeps the pull the part was turned for.
 def test_pull_directions_as_the_command_line(parts, tmp_path):

@@ -112,6 +112,16 @@ export class ServerSource {
       method: 'POST', signal, body: JSON.stringify(request), headers: { 'Content-Type': 'application/json' },
     });
   }
+  async pull(request) {
+    return this.json('/api/pull', {
+      method: 'POST', body: JSON.stringify(request), headers: { 'Content-Type': 'application/json' },
+    });
+  }
+  async findPull(request) {
+    return this.json('/api/find-pull', {
+      method: 'POST', body: JSON.stringify(request), headers: { 'Content-Type': 'application/json' },
+    });
+  }
   async upload(file) {
     return this.json(`/api/part?name=${encodeURIComponent(file.name)}`, {
       method: 'POST', body: file, headers: { 'Content-Type': 'application/octet-stream' },

@@ -41,7 +41,27 @@ scene3.add(gateGroup);
 const suggestionGroup = new THREE.Group();
 const estimateGroup = new THREE.Group();
 const weldGroup = new THREE.Group();
-scene3.add(estimateGroup, suggestionGroup, weldGroup);
+const pullGroup = new THREE.Group();
+scene3.add(estimateGroup, suggestionGroup, weldGroup, pullGroup);
+
+// The drawing stands in the analysis frame (turned so that a pull direction is
+// z); the reports' positions, and the gates the server takes, in the file's.
+function frameRotation() { const f = view.scene && view.scene.frame; return f && f.turned ? f.rotation : null; }
+function toDrawn(p) {
+  const m = frameRotation();
+  if (!m) return p.slice();
+  return [0, 1, 2].map((r) => m[3 * r] * p[0] + m[3 * r + 1] * p[1] + m[3 * r + 2] * p[2]);
+}
+function toFile(p) {
+  const m = frameRotation();
+  if (!m) return p.slice();
+  return [0, 1, 2].map((c) => m[c] * p[0] + m[3 + c] * p[1] + m[6 + c] * p[2]);
+}
+function drawnEstimates(e) {
+  if (!e) return e;
+  const moved = (list) => (list || []).map((x) => ({ ...x, position: toDrawn(x.position) }));
+  return { ...e, airTraps: moved(e.airTraps), sinkRisk: e.sinkRisk && { ...e.sinkRisk, regions: moved(e.sinkRisk.regions) } };
+}
 const section = new THREE.Plane(new THREE.Vector3(0, 0, -1), 0);
 let clipPlanes = [];
 const capMaterial = new THREE.MeshBasicMaterial({ color: new THREE.Color(...CAP_COLOUR.map((c) => c / 255)), side: THREE.BackSide });
@@ -216,7 +236,7 @@ function drawGates() {
   if (!view.gates.length) list.append(Object.assign(document.createElement('li'), { textContent: "the solver's own gates" }));
   view.gates.forEach((g, k) => {
     const item = document.createElement('li');
-    item.textContent = `${g.map((v) => v.toFixed(1)).join(', ')} mm `;
+    item.textContent = `${toFile(g).map((v) => v.toFixed(1)).join(', ')} mm `;
     if (source.interactive) {
       const remove = document.createElement('button');
       remove.textContent = 'remove';
@@ -231,13 +251,15 @@ function drawGates() {
 
 function drawEstimateLayer() {
   drawEstimates($('estimates'), view.estimates);
-  drawEstimateMarkers(estimateGroup, $('show-estimates').checked ? view.estimates : null, view.scene.cellSize * 1.5);
+  drawEstimateMarkers(estimateGroup, $('show-estimates').checked ? drawnEstimates(view.estimates) : null,
+    view.scene.cellSize * 1.5);
   recolour();
 }
 
 function drawSuggestions() {
   const sphere = view.surface.mesh.geometry.boundingSphere;
-  drawSuggestionMarkers(suggestionGroup, view.suggestions, Math.max(view.scene.cellSize * 5, sphere.radius * 0.06));
+  drawSuggestionMarkers(suggestionGroup, view.suggestions.map((g) => ({ ...g, position: toDrawn(g.position) })),
+    Math.max(view.scene.cellSize * 5, sphere.radius * 0.06));
   const list = $('suggestions');
   list.replaceChildren();
   view.suggestions.forEach((gate, k) => {
@@ -256,7 +278,7 @@ function drawSuggestions() {
 
 // Input: k, a suggested gate's index. The fill runs from that gate alone.
 function applySuggestion(k) {
-  view.gates = [view.suggestions[k].position.slice()];
+  view.gates = [toDrawn(view.suggestions[k].position)];
   requestFill();
 }
 
@@ -290,7 +312,9 @@ async function loadScene() {
   view.suggestions = [];
   $('suggest-status').textContent = '';
   $('source').textContent = scene.source || 'built-in sample';
-  $('pull').value = scene.pullAxis;
+  $('pull').value = scene.frame && scene.frame.turned ? 'direction' : scene.pullAxis;
+  $('pull-direction').hidden = $('pull').value !== 'direction';
+  if (scene.frame && scene.frame.turned) $('pull-direction').value = scene.frame.pull.map((v) => +v.toFixed(4)).join(',');
   $('material').value = scene.material;
   $('time').value = scene.injectionTime;
   if (scene.uploadLimitBytes) $('upload-limit').textContent = `up to ${(scene.uploadLimitBytes / 1048576).toFixed(0)} MB`;
@@ -302,7 +326,85 @@ async function loadScene() {
   drawSuggestions();
   drawEstimateLayer();
   drawGates();
+  drawPullArrow();
   view.ready = true;
+}
+
+// An arrow along the pull, from the top of the part's box.
+function drawPullArrow() {
+  pullGroup.clear();
+  if (!view.surface) return;
+  const k = 'xyz'.indexOf(pullAxis());
+  const dir = new THREE.Vector3().setComponent(k, 1);
+  const sphere = view.surface.mesh.geometry.boundingSphere;
+  const from = sphere.center.clone();
+  from.setComponent(k, view.scene.boxHi[k]);
+  const length = sphere.radius * 0.5;
+  const arrow = new THREE.ArrowHelper(dir, from, length, 0x1f4fbf, length * 0.25, length * 0.12);
+  arrow.userData = { pullArrow: true };
+  pullGroup.add(arrow);
+  render();
+}
+view.pullArrow = () => {
+  const arrow = pullGroup.children[0];
+  if (!arrow) return null;
+  const d = new THREE.Vector3(0, 1, 0).applyQuaternion(arrow.quaternion);
+  return toFile(d.toArray()).map((v) => +v.toFixed(6));
+};
+
+// Another pull: the part is analysed anew along it; a direction turns it.
+async function requestPull(pull) {
+  showError('');
+  $('pull-status').textContent = 'analysing along the new pull…';
+  $('pull-status').className = 'busy';
+  try {
+    await source.pull({ pull });
+    await loadScene();
+    $('pull-status').textContent = '';
+  } catch (e) {
+    showError(`not applied: ${e.message}`);
+    $('pull-status').textContent = '';
+    $('pull').value = frameRotation() ? 'direction' : pullAxis();
+  }
+  $('pull-status').className = '';
+}
+
+// Input: text "X,Y,Z". Output: the direction, or null with the field marked.
+function typedDirection() {
+  const field = $('pull-direction');
+  const parts = field.value.split(',').map((v) => v.trim());
+  const ok = parts.length === 3 && parts.every((v) => /^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/.test(v)) &&
+    parts.some((v) => Number(v) !== 0);
+  field.classList.toggle('invalid', !ok);
+  if (!ok) $('pull-status').textContent = 'a direction is three numbers X,Y,Z, not all zero';
+  return ok ? parts.map(Number) : null;
+}
+
+async function findPulls() {
+  $('pull-status').textContent = 'finding the pull (each candidate voxelized and inspected)…';
+  $('pull-status').className = 'busy';
+  try {
+    const answer = await source.findPull({ count: 3 });
+    const list = $('pulls');
+    list.replaceChildren();
+    answer.pulls.forEach((p) => {
+      const item = document.createElement('li');
+      item.title = p.reason;
+      item.textContent = `(${p.direction.map((v) => v.toFixed(3)).join(', ')}) score ${p.score.toFixed(1)}: ` +
+        `undercuts ${p.undercutPercent.toFixed(1)} %, low draft ${p.lowDraftPercent.toFixed(1)} % `;
+      const apply = document.createElement('button');
+      apply.textContent = 'pull here';
+      apply.className = 'apply-pull';
+      apply.onclick = () => requestPull(p.direction);
+      item.append(apply);
+      list.append(item);
+    });
+    $('pull-status').textContent = `${answer.pulls.length} pull(s) from ${answer.screened} candidates`;
+  } catch (e) {
+    showError(e.message);
+    $('pull-status').textContent = '';
+  }
+  $('pull-status').className = '';
 }
 
 // Fill requests: the newest supersedes any still running. The new fill is
@@ -314,10 +416,10 @@ async function drawFill(fill, layers) {
   for (const layer of view.scene.layers) if (ranges[layer.name]) [layer.lo, layer.hi] = ranges[layer.name];
   const axisBefore = pullAxis();
   view.report.fill = fill;
-  if (pullAxis() !== axisBefore) fit();
+  if (pullAxis() !== axisBefore) { fit(); drawPullArrow(); }
   if (layers) for (const [name, bytes] of Object.entries(layers)) view.values[name] = new Float32Array(bytes);
   else await Promise.all(['fill-order', 'fill-cost'].map(loadLayer));
-  view.gates = fill.gates.map((g) => g.slice());
+  view.gates = fill.gates.map(toDrawn);
   view.committedGates = view.gates.map((g) => g.slice());
   showError('');
   view.fillGeneration += 1;
@@ -387,7 +489,8 @@ function requestFill() {
     return;
   }
   fills.request({
-    gates: view.gates, pull: $('pull').value, material: $('material').value, injectionTime, snap: true, answer: 'page',
+    gates: view.gates.map(toFile), pull: frameRotation() ? 'z' : $('pull').value, material: $('material').value,
+    injectionTime, snap: true, answer: 'page',
   });
   drawGates();
 }
@@ -622,10 +725,17 @@ if (source.interactive) {
   $('time').oninput = checkedTime;
   // The layers follow the pull axis: a draft or undercut layer shown moves to the new axis.
   $('pull').onchange = () => {
+    const value = $('pull').value;
+    $('pull-direction').hidden = value !== 'direction';
+    if (value === 'direction') { $('pull-direction').focus(); return; }
     const m = $('layer').value.match(/^(draft|undercut)-[xyz]$/);
-    if (m) $('layer').value = `${m[1]}-${$('pull').value}`;
-    requestFill();
+    if (m) $('layer').value = `${m[1]}-${value}`;
+    // A turned part is analysed anew; otherwise the fill runs again along the axis.
+    if (frameRotation()) requestPull(value);
+    else requestFill();
   };
+  $('pull-direction').onchange = () => { const d = typedDirection(); if (d) requestPull(d); };
+  $('find-pull').onclick = findPulls;
   $('suggest').onclick = requestSuggestions;
   $('file').onchange = () => { if ($('file').files.length) uploadPart($('file').files[0]); };
   window.addEventListener('dragover', (e) => { e.preventDefault(); document.body.classList.add('dropping'); });
