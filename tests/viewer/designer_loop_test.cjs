@@ -90,6 +90,9 @@ async function main() {
     const cellSize = await view(page, () => window.velidorView.scene.cellSize);
     const stride = await view(page, () => window.velidorView.scene.stride);
     assert.ok(stride > 1, `the drawn cells are coarser than the grid here (stride ${stride})`);
+    // The material list is the server's table of grades, glass-filled ones among them.
+    const grades = await view(page, () => [...document.getElementById('material').options].map((o) => o.value));
+    assert.ok(grades.length >= 15 && grades.includes('PA66-GF30') && grades.includes('PP'), `${grades}`);
 
     // The panel shows the report's figures.
     await checkPanel(page, await report(page));

@@ -315,6 +315,9 @@ async function loadScene() {
   $('pull').value = scene.frame && scene.frame.turned ? 'direction' : scene.pullAxis;
   $('pull-direction').hidden = $('pull').value !== 'direction';
   if (scene.frame && scene.frame.turned) $('pull-direction').value = scene.frame.pull.map((v) => +v.toFixed(4)).join(',');
+  // The server's grades (and a material file's), else the page's own short list.
+  if (scene.materials && scene.materials.length)
+    $('material').replaceChildren(...scene.materials.map((name) => new Option(name, name)));
   $('material').value = scene.material;
   $('time').value = scene.injectionTime;
   if (scene.uploadLimitBytes) $('upload-limit').textContent = `up to ${(scene.uploadLimitBytes / 1048576).toFixed(0)} MB`;
