@@ -78,6 +78,8 @@ public:
               } catch (const std::exception& e) {
                   session.fail(e.what());
                   failed = host::reportFailure(e);
+                  // Done before the server stops, so that the stop is not taken for a signal's.
+                  finished_ = true;
                   // stop() ends only a server already serving; serve() may not have begun.
                   for (int k = 0; k < 1000 && !server.running(); ++k)
                       std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -136,7 +138,7 @@ int runViewer(const host::Options& options, const ViewerOptions& viewer) {
         const bool served = server.serve();
         signals.detach();
         // Stopped while the part is still analysed: nothing to wait for.
-        if (!analysis.finished()) std::_Exit(0);
+        if (!analysis.finished() && !failed) std::_Exit(0);
         const int status = failed ? failed.load() : served ? 0 : kRunFailure;
         // A fill cannot be interrupted: a stop does not wait for it.
         if (!server.closeConnections(std::chrono::milliseconds(300))) {

@@ -8,7 +8,7 @@ import { buildSurface, colourSurface, SHADE } from './surface_mesh.js';
 import { drawLegend, formatValue } from './legend.js';
 import { GATE_COLOUR } from './colours.js';
 import { LatestRequests } from './latest_requests.js';
-import { drawSuggestionMarkers, drawEstimateMarkers } from './markers.js';
+import { drawSuggestionMarkers, drawEstimateMarkers, markHiddenMarkers } from './markers.js';
 import { drawEstimates } from './estimates_panel.js';
 import { drawResults, rangeText, lineCounts } from './results_panel.js';
 import { drawWeldLines, resizeWeldLines } from './weld_lines_layer.js';
@@ -68,6 +68,7 @@ const capMaterial = new THREE.MeshBasicMaterial({ color: new THREE.Color(...CAP_
 
 // Every object drawn, markers and lines included, is cut by the section.
 function render() {
+  if (view.surface) markHiddenMarkers([suggestionGroup, estimateGroup], camera, raycaster, view.surface.mesh, view.scene.cellSize * 2);
   scene3.traverse((o) => { if (o.material && o.material.clippingPlanes !== clipPlanes) o.material.clippingPlanes = clipPlanes; });
   renderer.render(scene3, camera);
 }

@@ -1,13 +1,14 @@
 // Markers over the part: numbered badges for suggested gates, and small
 // balls for the estimates' air traps and sink-mark risks. Every marker keeps
 // its hover text in userData.tip; they draw over the part (depthTest off), so
-// those behind a wall still show where they are.
+// those behind a wall still show where they are, and markHiddenMarkers
+// hatches a badge and turns a ball to wire where a wall hides it.
 import * as THREE from 'three';
 import { SUGGESTION_COLOUR, AIR_TRAP_COLOUR, SINK_RISK_COLOUR } from './colours.js';
 
 const rgb = (c) => `rgb(${c.join(',')})`;
 
-function badgeTexture(number) {
+function badgeTexture(number, hatched = false) {
   const canvas = document.createElement('canvas');
   canvas.width = canvas.height = 64;
   const g = canvas.getContext('2d');
@@ -23,6 +24,22 @@ function badgeTexture(number) {
   g.textAlign = 'center';
   g.textBaseline = 'middle';
   g.fillText(String(number), 32, 34);
+  if (hatched) {
+    // White stripes across the disc: the badge lies behind a wall.
+    g.save();
+    g.beginPath();
+    g.arc(32, 32, 27, 0, 2 * Math.PI);
+    g.clip();
+    g.strokeStyle = 'rgb(255,255,255)';
+    g.lineWidth = 3;
+    for (let k = -64; k < 64; k += 12) {
+      g.beginPath();
+      g.moveTo(k, 64);
+      g.lineTo(k + 64, 0);
+      g.stroke();
+    }
+    g.restore();
+  }
   const texture = new THREE.CanvasTexture(canvas);
   texture.colorSpace = THREE.NoColorSpace;
   return texture;
@@ -40,7 +57,7 @@ export function drawSuggestionMarkers(group, gates, size) {
     sprite.scale.set(size, size, 1);
     sprite.renderOrder = 3;
     sprite.userData = {
-      rank: k + 1, gate,
+      rank: k + 1, gate, onSurface: true, textures: [material.map, null],
       tip: `Suggested gate ${k + 1}: score ${gate.score.toFixed(1)}; ${gate.reason} ` +
         `(click to gate here) at ${gate.position.map((v) => v.toFixed(2)).join(', ')} mm`,
     };
@@ -54,12 +71,13 @@ export function drawEstimateMarkers(group, estimates, radius) {
   group.clear();
   if (!estimates || !estimates.computed) return;
   const ball = new THREE.SphereGeometry(radius, 12, 8);
-  const make = (colour, position, tip) => {
+  // An air trap lies on the surface; a sink-mark risk inside its wall, never "behind" it.
+  const make = (colour, position, tip, onSurface = true) => {
     const material = new THREE.MeshBasicMaterial({ color: new THREE.Color(...colour.map((c) => c / 255)), depthTest: false });
     const marker = new THREE.Mesh(ball, material);
     marker.position.fromArray(position);
     marker.renderOrder = 2;
-    marker.userData = { tip: `${tip} at ${position.map((v) => v.toFixed(2)).join(', ')} mm` };
+    marker.userData = { tip: `${tip} at ${position.map((v) => v.toFixed(2)).join(', ')} mm`, onSurface };
     group.add(marker);
   };
   for (const trap of estimates.airTraps || []) {
@@ -68,6 +86,36 @@ export function drawEstimateMarkers(group, estimates, radius) {
   }
   for (const risk of (estimates.sinkRisk && estimates.sinkRisk.regions) || []) {
     make(SINK_RISK_COLOUR, risk.position, `Sink-mark risk, ${risk.kind}: ${risk.maxThicknessMm.toFixed(2)} mm ` +
-      `on a ${risk.wallMm.toFixed(2)} mm wall, ${risk.voxels} voxels`);
+      `on a ${risk.wallMm.toFixed(2)} mm wall, ${risk.voxels} voxels`, false);
   }
+}
+
+// Inputs: groups of markers, camera, raycaster, surface (the drawn part's
+// mesh), tolerance (mm). A surface marker farther from the camera than the
+// first wall along its line of sight (by more than tolerance) is marked hidden:
+// a badge hatched, a ball drawn as wire; its tip says so.
+export function markHiddenMarkers(groups, camera, raycaster, surface, tolerance) {
+  const far = raycaster.far;
+  for (const group of groups) {
+    for (const marker of group.children) {
+      const data = marker.userData;
+      if (!data.onSurface) continue;
+      const toMarker = marker.position.clone().sub(camera.position);
+      const distance = toMarker.length();
+      raycaster.set(camera.position, toMarker.normalize());
+      raycaster.far = distance;
+      const hit = raycaster.intersectObject(surface, false)[0];
+      const hidden = hit !== undefined && hit.distance < distance - tolerance;
+      if (hidden === Boolean(data.hidden)) continue;
+      data.hidden = hidden;
+      if (marker.isSprite) {
+        if (!data.textures[1]) data.textures[1] = badgeTexture(data.rank, true);
+        marker.material.map = data.textures[hidden ? 1 : 0];
+        marker.material.needsUpdate = true;
+      } else {
+        marker.material.wireframe = hidden;
+      }
+    }
+  }
+  raycaster.far = far;
 }
