@@ -3,6 +3,7 @@
 #include <openvdb/openvdb.h>
 #include <openvdb/tools/Dense.h>
 #include <openvdb/tools/MeshToVolume.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cmath>
@@ -101,9 +102,9 @@ inline void toIndex(const PartMesh& mesh, const GridPlan& grid, int v, double ou
         out[k] = (mesh.coords[3 * static_cast<std::size_t>(v) + k] - grid.origin[k]) / grid.voxelSize - 0.5 - kTieShift;
 }
 
-std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid);
+std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid, int threads);
 
-void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
+void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress, int threads) {
     const GridPlan& grid = part.grid;
     openvdb::initialize();
     std::vector<openvdb::Vec3s> points(mesh.vertexCount());
@@ -148,7 +149,7 @@ void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progr
     // voxel outside (less half a voxel, as the surface lies between) replaces
     // it: elsewhere it agrees with the triangles' distance within its rounding
     // (most at concave corners, which lie between voxel centres).
-    const std::vector<float> d2 = outsideDistanceSquared(part.voxels, grid);
+    const std::vector<float> d2 = outsideDistanceSquared(part.voxels, grid, threads);
     for (std::size_t i = 0; i < part.voxels.size(); ++i) {
         if (!part.voxels[i]) continue;
         const float outside = static_cast<float>((std::sqrt(d2[i]) - 0.5) * grid.voxelSize);
@@ -198,14 +199,15 @@ void distanceLine(const float* f, int n, float* d, int* v, float* z) {
 // Per voxel, the squared distance (voxel units) from its centre to the nearest
 // centre of a voxel outside the part: an exact distance transform, line by
 // line along each axis, the lines shared among worker threads.
-std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid) {
+std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid,
+                                          int threads) {
     const int dims[3] = {grid.gridX, grid.gridY, grid.gridZ};
     const std::size_t strides[3] = {1, static_cast<std::size_t>(grid.gridX), grid.layerSize()};
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<float> d2(voxels.size());
     for (std::size_t i = 0; i < d2.size(); ++i) d2[i] = voxels[i] ? inf : 0.0f;
     const int longest = std::max({dims[0], dims[1], dims[2]});
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     for (int axis = 0; axis < 3; ++axis) {
         const int u = (axis + 1) % 3, w = (axis + 2) % 3;
         auto lines = [&](int w0, int w1) {
@@ -231,7 +233,7 @@ std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxe
     return d2;
 }
 
-void votedVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
+void votedVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress, int threads) {
     const GridPlan& grid = part.grid;
     const int dims[3] = {grid.gridX, grid.gridY, grid.gridZ};
     const std::size_t strides[3] = {1, static_cast<std::size_t>(grid.gridX),
@@ -286,21 +288,28 @@ void votedVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress) {
 
     // Depth from a distance transform of the mask: distance to the nearest
     // outside voxel centre less half a voxel, as the surface lies between them.
-    const std::vector<float> d2 = outsideDistanceSquared(part.voxels, grid);
+    const std::vector<float> d2 = outsideDistanceSquared(part.voxels, grid, threads);
     for (std::size_t i = 0; i < d2.size(); ++i)
         if (part.voxels[i]) part.depth[i] = static_cast<float>((std::sqrt(d2[i]) - 0.5) * grid.voxelSize);
 }
 
 }  // namespace
 
-VoxelPart voxelize(const PartMesh& mesh, const GridPlan& grid, bool closed, Progress& progress) {
+VoxelPart voxelize(const PartMesh& mesh, const GridPlan& grid, bool closed, Progress& progress, int threads) {
     VoxelPart part;
     part.grid = grid;
     part.voxels.assign(grid.voxelCount(), 0);
     part.depth.assign(grid.voxelCount(), 0.0f);
     part.votedInside = !closed;
-    if (closed) signedDistanceVoxels(mesh, part, progress);
-    else votedVoxels(mesh, part, progress);
+    if (closed && threads > 0) {
+        // The distance field's library runs on a task pool; an arena holds it to the threads asked for.
+        tbb::task_arena arena(threads);
+        arena.execute([&] { signedDistanceVoxels(mesh, part, progress, threads); });
+    } else if (closed) {
+        signedDistanceVoxels(mesh, part, progress, threads);
+    } else {
+        votedVoxels(mesh, part, progress, threads);
+    }
     classifySurface(part.voxels, grid.gridX, grid.gridY, grid.gridZ);
     part.partVoxelCount = 0;
     for (std::size_t i = 0; i < part.voxels.size(); ++i) {

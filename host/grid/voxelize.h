@@ -52,8 +52,9 @@ struct VoxelPart {
 // Output: the voxelized part. A closed mesh goes through the signed distance
 // field; an open one is decided voxel by voxel by the majority of three axis
 // ray parities, which tolerates holes, and its depth comes from a distance
-// transform of that mask.
-VoxelPart voxelize(const PartMesh& mesh, const GridPlan& grid, bool closed, Progress& progress);
+// transform of that mask. threads: workers of the distance transform (0: the
+// hardware's, at most 8).
+VoxelPart voxelize(const PartMesh& mesh, const GridPlan& grid, bool closed, Progress& progress, int threads = 0);
 
 // Input/Output: voxels with part voxels non-zero; part voxels become kSurfaceByte
 // or kInteriorByte, voxels on the grid border are cleared.

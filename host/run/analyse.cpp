@@ -79,11 +79,15 @@ CadRequest cadRequest(const Options& options, const std::string& source) {
     return request;
 }
 
+
+// Input: read with its mesh as read. Output: its topology and bounds, an inward mesh reversed, warnings given.
+void finishRead(PartRead& read, Progress& progress);
+
 }  // namespace
 
-PartRead readPart(const Options& options, Progress& progress) {
+PartRead readPart(const Options& options, Progress& progress, const std::string& name) {
     PartRead read;
-    read.source = options.input.empty() ? "built-in sample housing" : options.input;
+    read.source = !name.empty() ? name : options.input.empty() ? "built-in sample housing" : options.input;
     read.unit = options.unit;
 
     progress.begin("reading");
@@ -92,7 +96,15 @@ PartRead readPart(const Options& options, Progress& progress) {
             throw InputError(read.source + ": --body picks a solid of a STEP or IGES file; a mesh file has none");
         read.mesh = sampleHousingMesh();
     } else {
-        PartRead file = readPartSafely(options.input, cadRequest(options, read.source), readLimitsFor(options.memoryMb));
+        PartRead file;
+        try {
+            file = readPartSafely(options.input, cadRequest(options, read.source), readLimitsFor(options.memoryMb));
+        } catch (const InputError& e) {
+            // A file read under another name (a private copy) is refused under that name.
+            std::string message = e.what();
+            if (name.empty() || message.compare(0, options.input.size(), options.input) != 0) throw;
+            throw InputError(message.replace(0, options.input.size(), name));
+        }
         read.mesh = std::move(file.mesh);
         read.isCad = file.isCad;
         if (read.isCad) {
@@ -101,6 +113,13 @@ PartRead readPart(const Options& options, Progress& progress) {
             for (const std::string& w : read.cad.warnings) progress.warn(w);
         }
     }
+    finishRead(read, progress);
+    return read;
+}
+
+namespace {
+
+void finishRead(PartRead& read, Progress& progress) {
     read.topology = inspectTopology(read.mesh);
     if (!read.topology.closed())
         progress.warn(read.source + format(": open mesh (%.0f edges with one triangle, %.0f with more than two); "
@@ -116,13 +135,33 @@ PartRead readPart(const Options& options, Progress& progress) {
         read.topology.signedVolume = -read.topology.signedVolume;
     }
     meshBounds(read.mesh, read.fileLo, read.fileHi);
-    return read;
 }
 
-Results analysePart(const Options& options, Progress& progress) {
+// Input: r with its part read. Output: every step after reading.
+Results analyseRead(const Options& options, Results r, Progress& progress);
+
+}  // namespace
+
+Results analysePart(const Options& options, Progress& progress, const std::string& name) {
     Results r;
     resolveResin(options);  // an unknown material or a bad material file is refused before the long steps
-    r.read = readPart(options, progress);
+    r.read = readPart(options, progress, name);
+    return analyseRead(options, std::move(r), progress);
+}
+
+Results analyseMesh(const Options& options, PartMesh mesh, const std::string& source, Progress& progress) {
+    Results r;
+    resolveResin(options);
+    r.read.source = source;
+    r.read.unit = options.unit;
+    r.read.mesh = std::move(mesh);
+    finishRead(r.read, progress);
+    return analyseRead(options, std::move(r), progress);
+}
+
+namespace {
+
+Results analyseRead(const Options& options, Results r, Progress& progress) {
     if (options.pullDirection != std::array<double, 3>{0.0, 0.0, 0.0}) {
         r.read.frame = frameForPull(options.pullDirection);
         turnMesh(r.read.mesh, r.read.frame);
@@ -139,7 +178,7 @@ Results analysePart(const Options& options, Progress& progress) {
                                              "the voxels see the facets",
                                              options.toleranceMm, plan.voxelSize));
     progress.begin("voxelizing");
-    r.grid.part = voxelize(r.read.mesh, plan, r.read.topology.closed(), progress);
+    r.grid.part = voxelize(r.read.mesh, plan, r.read.topology.closed(), progress, options.threads);
     const double smallestExtent =
         std::min({r.read.hi[0] - r.read.lo[0], r.read.hi[1] - r.read.lo[1], r.read.hi[2] - r.read.lo[2]});
     if (r.grid.part.partVoxelCount == 0 && smallestExtent > 0.0 && plan.voxelSize > smallestExtent)
@@ -201,5 +240,7 @@ Results analysePart(const Options& options, Progress& progress) {
     r.warnings = progress.warnings();
     return r;
 }
+
+}  // namespace
 
 }  // namespace velidor::host

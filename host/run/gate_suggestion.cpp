@@ -182,7 +182,7 @@ int workerCount(const Options& options, std::size_t tasks) {
 
 // Runs the fill of every candidate on the grid of base, on several threads
 // each with its own copy of the grid's results.
-std::vector<GateCandidate> screen(const Results& base, const Options& options, const std::vector<Candidate>& picks,
+std::vector<GateCandidate> screen(const Results& base, const Options& options, const std::vector<GateCandidate>& picks,
                                   const std::function<bool()>& cancelled) {
     std::vector<GateCandidate> measured(picks.size());
     std::atomic<std::size_t> next{0};
@@ -190,9 +190,7 @@ std::vector<GateCandidate> screen(const Results& base, const Options& options, c
         Results run = base;
         for (std::size_t k = next++; k < picks.size(); k = next++) {
             if (cancelled && cancelled()) break;
-            Progress quiet = Progress::silent();
-            runFillAndWeldLines(run, withGate(options, picks[k].position), quiet);
-            measured[k] = measure(run, picks[k]);
+            measured[k] = screenGateCandidate(run, options, picks[k]);
         }
     };
     const int workers = workerCount(options, picks.size());
@@ -205,38 +203,60 @@ std::vector<GateCandidate> screen(const Results& base, const Options& options, c
 
 }  // namespace
 
-GateSuggestion suggestGates(Results& results, const Options& options, const GateSuggestionSettings& settings,
-                            Progress& progress) {
-    GateSuggestion suggestion;
-    const int count = std::max(1, settings.count);
+GateScreening prepareGateScreening(const Results& results, const Options& options, int candidates) {
+    GateScreening plan;
     const double voxel = results.grid.part.grid.voxelSize;
-    suggestion.voxelMm = voxel;
+    plan.options = options;
+    plan.coarse = results.thickness.nominal / (kScreeningFactor * voxel) >= kMinScreeningWallVoxels;
+    if (plan.coarse) plan.options.voxelSize = kScreeningFactor * voxel;
+    const bool turned = options.pullDirection != std::array<double, 3>{0.0, 0.0, 0.0};
+    plan.rereads = plan.coarse && (results.read.isCad || turned);
+    plan.grid = screeningGrid(results, plan.options, plan.coarse);
+    for (const Candidate& c : pickCandidates(plan.grid, std::max(1, candidates))) {
+        GateCandidate g;
+        g.position = c.position;
+        g.thickSection = c.thickSection;
+        plan.candidates.push_back(g);
+    }
+    return plan;
+}
 
-    // The screening grid, with the mesh dropped: no fill reads it.
+Results screeningGrid(const Results& results, const Options& screeningOptions, bool coarse) {
     Results screening;
-    Options screeningOptions = options;
-    const bool coarse = results.thickness.nominal / (kScreeningFactor * voxel) >= kMinScreeningWallVoxels;
-    progress.begin("screening grid");
-    if (coarse) {
-        screeningOptions.voxelSize = kScreeningFactor * voxel;
-        Progress quiet = Progress::silent();
-        screening = analysePart(screeningOptions, quiet);
+    Progress quiet = Progress::silent();
+    const bool turned = screeningOptions.pullDirection != std::array<double, 3>{0.0, 0.0, 0.0};
+    if (coarse && (results.read.isCad || turned)) {
+        // A CAD part is tessellated for its grid, and a turned mesh is no longer in the file's frame: the
+        // coarser grid reads the file again.
+        if (screeningOptions.input.empty())
+            throw InputError(results.read.source + ": the gate suggestion of a part turned to a pull direction "
+                                                   "reads its file again; analyse the part's file");
+        screening = analysePart(screeningOptions, quiet, results.read.source);
+    } else if (coarse) {
+        // From the mesh as read (wound outward), the same part the file gives, without reading it again.
+        screening = analyseMesh(screeningOptions, results.read.mesh, results.read.source, quiet);
     } else {
         screening = results;
     }
-    screening.read.mesh = PartMesh{};
-    suggestion.screeningVoxelMm = screening.grid.part.grid.voxelSize;
+    screening.read.mesh = PartMesh{};  // no fill reads it
+    return screening;
+}
 
-    progress.begin("screening candidates");
-    const std::vector<Candidate> picks = pickCandidates(screening, std::max(1, settings.candidates));
-    std::vector<GateCandidate> screened = screen(screening, screeningOptions, picks, settings.cancelled);
-    if (settings.cancelled && settings.cancelled()) {
-        progress.end();
-        suggestion.cancelled = true;
-        return suggestion;
-    }
+GateCandidate screenGateCandidate(Results& run, const Options& screeningOptions, const GateCandidate& candidate) {
+    Progress quiet = Progress::silent();
+    runFillAndWeldLines(run, withGate(screeningOptions, candidate.position), quiet);
+    return measure(run, {candidate.position, candidate.thickSection});
+}
+
+GateSuggestion finishGateSuggestion(Results& results, const Options& options, const GateScreening& plan,
+                                    std::vector<GateCandidate> screened, const GateSuggestionSettings& settings,
+                                    Progress& progress) {
+    GateSuggestion suggestion;
+    const int count = std::max(1, settings.count);
+    suggestion.voxelMm = results.grid.part.grid.voxelSize;
+    suggestion.screeningVoxelMm = plan.grid.grid.part.grid.voxelSize;
     suggestion.screened = static_cast<int>(screened.size());
-    score(screened, screening);
+    score(screened, plan.grid);
 
     progress.begin("re-running the best on the part's grid");
     const std::size_t refined = std::min(screened.size(), static_cast<std::size_t>(std::max(count, 3)));
@@ -257,6 +277,23 @@ GateSuggestion suggestGates(Results& results, const Options& options, const Gate
     if (finals.size() > static_cast<std::size_t>(count)) finals.resize(static_cast<std::size_t>(count));
     suggestion.gates = std::move(finals);
     return suggestion;
+}
+
+GateSuggestion suggestGates(Results& results, const Options& options, const GateSuggestionSettings& settings,
+                            Progress& progress) {
+    progress.begin("screening grid");
+    const GateScreening plan = prepareGateScreening(results, options, settings.candidates);
+    progress.begin("screening candidates");
+    std::vector<GateCandidate> screened = screen(plan.grid, plan.options, plan.candidates, settings.cancelled);
+    if (settings.cancelled && settings.cancelled()) {
+        progress.end();
+        GateSuggestion suggestion;
+        suggestion.voxelMm = results.grid.part.grid.voxelSize;
+        suggestion.screeningVoxelMm = plan.grid.grid.part.grid.voxelSize;
+        suggestion.cancelled = true;
+        return suggestion;
+    }
+    return finishGateSuggestion(results, options, plan, std::move(screened), settings, progress);
 }
 
 }  // namespace velidor::host

@@ -57,7 +57,9 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     EstimateSettings settings;
     settings.cavityPressureMPa = options.cavityPressureMPa;
     settings.ribFraction = options.ribFraction;
-    std::future<std::pair<Estimates, double>> estimates = std::async(std::launch::async, [&r, &resin, settings] {
+    // One thread asked for: the estimates run after the weld lines, on this one.
+    const std::launch launch = options.threads == 1 ? std::launch::deferred : std::launch::async;
+    std::future<std::pair<Estimates, double>> estimates = std::async(launch, [&r, &resin, settings] {
         const auto start = std::chrono::steady_clock::now();
         Estimates e = computeEstimates({r.read, r.grid, r.thickness, r.fill}, resin, settings);
         return std::make_pair(std::move(e),
@@ -67,7 +69,7 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     try {
         r.weld = runWeldLines(r.grid, r.fill);
     } catch (...) {
-        estimates.wait();
+        if (launch == std::launch::async) estimates.wait();
         throw;
     }
     progress.end();

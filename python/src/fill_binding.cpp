@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "VelidorInteractiveSolver.h"
+#include "base/base.h"
 #include "bindings.h"
 #include "fill/fill.h"
 #include "numpy_arrays.h"
 #include "read/read.h"
-#include "VelidorInteractiveSolver.h"
 
 namespace velidor::python {
 
@@ -77,9 +78,17 @@ std::vector<std::string> resinNames() {
 
 class Strip {
 public:
-    Strip(const InArray<std::uint8_t>& voxels, const InArray<float>& thickness, double voxelSize,
-          const py::dict& material, double referenceThickness, double injectionTime, int pullAxis,
-          const py::object& gates, py::object partVoxelCount) {
+    Strip(const py::object& voxelsIn, const py::object& thicknessIn, double voxelSize, const py::dict& material,
+          double referenceThickness, double injectionTime, int pullAxis, const py::object& gates,
+          py::object partVoxelCount) {
+        const InArray<std::uint8_t> voxels = exactArray<std::uint8_t>(voxelsIn, "voxels");
+        const InArray<float> thickness = exactArray<float>(thicknessIn, "thickness");
+        if (!(voxelSize > 0.0 && voxelSize < 1e300)) throw std::invalid_argument("voxel_size must be a positive number of mm");
+        if (!(referenceThickness > 0.0 && referenceThickness < 1e300))
+            throw std::invalid_argument("reference_thickness must be a positive number of voxels");
+        if (!(injectionTime > 0.0 && injectionTime < 1e300))
+            throw std::invalid_argument("injection_time must be a positive number of seconds");
+        if (pullAxis < 0 || pullAxis > 2) throw std::invalid_argument("pull_axis must be 0 (x), 1 (y) or 2 (z)");
         int size[3];
         gridShape(voxels, "voxels", size);
         requireSize(thickness, static_cast<std::size_t>(voxels.size()), "thickness");
@@ -87,7 +96,7 @@ public:
         Material record = materialRecord(material, name);
         std::vector<unsigned int> gateValues;
         if (!gates.is_none()) {
-            InArray<std::uint32_t> g = gates.cast<InArray<std::uint32_t>>();
+            InArray<std::uint32_t> g = indexArray<std::uint32_t>(gates, "gates", 0, 0x7fffffff);
             const std::size_t count = tripletCount(g, "gates");
             gateValues.assign(g.data(), g.data() + 3 * count);
         }
@@ -97,6 +106,8 @@ public:
             const std::uint8_t* v = voxels.data();
             for (py::ssize_t k = 0; k < voxels.size(); ++k) partVoxels += v[k] >= 240;
         } else {
+            if (!py::isinstance<py::int_>(partVoxelCount) || py::isinstance<py::bool_>(partVoxelCount))
+                throw py::type_error("part_voxel_count must be a whole number");
             partVoxels = partVoxelCount.cast<long long>();
         }
         if (partVoxels < 0 || partVoxels > 0x7fffffff) throw std::invalid_argument("part_voxel_count out of range");
@@ -104,11 +115,11 @@ public:
         int segmentCount = 0;
         {
             py::gil_scoped_release release;
-            // The solver only reads the grid and the thickness during the call.
-            handle_ = api::BuildStrip(
+            // The solver only reads the grid and the thickness during the call; its freeze-off line is kept.
+            solverOutput_ = host::captureStdout([&] { handle_ = api::BuildStrip(
                 const_cast<std::uint8_t*>(voxels.data()), referenceThickness, voxelSize, size[0], size[1], size[2],
                 const_cast<float*>(thickness.data()), static_cast<int>(partVoxels), &record, injectionTime, pullAxis,
-                segmentCount, gateValues.empty() ? nullptr : gateValues.data(), static_cast<int>(gateValues.size()));
+                segmentCount, gateValues.empty() ? nullptr : gateValues.data(), static_cast<int>(gateValues.size())); });
         }
         if (handle_ == nullptr) throw std::invalid_argument("the fill solver refused the grid, thickness or axis");
         segmentCount_ = static_cast<std::size_t>(std::max(segmentCount, 0));
@@ -126,9 +137,10 @@ public:
         {
             auto lock = lockWithoutGil(mutex_);
             py::gil_scoped_release release;
-            built =
+            std::string printed = host::captureStdout([&] { built =
                 api::GetStrip(handle_, thickness.mutable_data(), length.mutable_data(), width.mutable_data(),
-                              area.mutable_data(), cost.mutable_data(), order.mutable_data(), fillCost.mutable_data());
+                              area.mutable_data(), cost.mutable_data(), order.mutable_data(), fillCost.mutable_data()); });
+            solverOutput_ += printed;
         }
         py::dict segments;
         if (built) {
@@ -156,19 +168,29 @@ public:
         Material record = materialRecord(material, name);
         auto lock = lockWithoutGil(mutex_);
         py::gil_scoped_release release;
-        api::SetStripMaterial(handle_, &record);
+        solverOutput_ += host::captureStdout([&] { api::SetStripMaterial(handle_, &record); });
     }
 
     std::size_t segmentCount() const { return segmentCount_; }
+    std::string solverOutput() {
+        auto lock = lockWithoutGil(mutex_);
+        return solverOutput_;
+    }
 
 private:
     std::mutex mutex_;
     VoxelMeshStrip* handle_ = nullptr;
     std::size_t segmentCount_ = 0, partVoxelCount_ = 0;
+    std::string solverOutput_;  // what the solver printed (its freeze-off line), kept off standard output
 };
 
-py::tuple weldLines(const InArray<std::uint8_t>& voxels, const InArray<std::uint32_t>& examinedIds,
-                    const InArray<float>& fillValues, const InArray<std::uint32_t>& valueIndex) {
+py::tuple weldLines(const py::object& voxelsIn, const py::object& examinedIn, const py::object& valuesIn,
+                    const py::object& indexIn) {
+    const InArray<std::uint8_t> voxels = exactArray<std::uint8_t>(voxelsIn, "voxels");
+    const InArray<float> fillValues = exactArray<float>(valuesIn, "fill_values");
+    const long long lastVoxel = static_cast<long long>(voxels.size()) - 1;
+    const InArray<std::uint32_t> examinedIds = indexArray<std::uint32_t>(examinedIn, "examined_ids", 0, lastVoxel);
+    const InArray<std::uint32_t> valueIndex = indexArray<std::uint32_t>(indexIn, "value_index", 0, 0xffffffffLL);
     int size[3];
     gridShape(voxels, "voxels", size);
     requireSize(valueIndex, static_cast<std::size_t>(voxels.size()), "value_index");
@@ -216,12 +238,14 @@ injection_time s, pull_axis 0..2, gates uint32 (k, 3) voxel coordinates or
 None (the solver's own start), part_voxel_count (None: voxels of byte 240 and
 more). The GIL is released while the solver runs.
 )doc")
-        .def(py::init<const InArray<std::uint8_t>&, const InArray<float>&, double, const py::dict&, double, double, int,
+        .def(py::init<const py::object&, const py::object&, double, const py::dict&, double, double, int,
                       const py::object&, py::object>(),
-             py::arg("voxels"), py::arg("thickness"), py::arg("voxel_size"), py::arg("material"),
+             py::arg("voxels"), py::arg("thickness"), py::arg("voxel_size"), py::arg("material"), py::kw_only(),
              py::arg("reference_thickness"), py::arg("injection_time") = 1.0, py::arg("pull_axis") = 2,
              py::arg("gates") = py::none(), py::arg("part_voxel_count") = py::none())
         .def_property_readonly("segment_count", &Strip::segmentCount)
+        .def_property_readonly("solver_output", &Strip::solverOutput,
+                               "What the solver printed (its freeze-off line), kept off standard output.")
         .def("result", &Strip::result,
              "Output: (segments: dict of float64 arrays thickness, length, width, area, cost; fill order uint32 "
              "(part voxels; unreached positions hold 0); fill cost float32), or ({}, None, None) without segments.")

@@ -36,8 +36,13 @@ void requireAxis(int axis) {
 
 class Inspectors {
 public:
-    Inspectors(const InArray<std::uint8_t>& voxels, const InArray<double>& origin, double voxelSize,
-               const InArray<std::int32_t>& triangles, const InArray<double>& coords) {
+    Inspectors(const py::object& voxelsIn, const py::object& originIn, double voxelSize, const py::object& trianglesIn,
+               const py::object& coordsIn) {
+        const InArray<std::uint8_t> voxels = exactArray<std::uint8_t>(voxelsIn, "voxels");
+        const InArray<double> origin = realArray<double>(originIn, "origin");
+        const InArray<std::int32_t> triangles = indexArray<std::int32_t>(trianglesIn, "triangles", 0, 0x7fffffff);
+        const InArray<double> coords = realArray<double>(coordsIn, "coords");
+        if (!(voxelSize > 0.0 && voxelSize < 1e300)) throw std::invalid_argument("voxel_size must be a positive number of mm");
         gridShape(voxels, "voxels", gridSize_);
         requireSize(origin, 3, "origin");
         const std::size_t triangleCount = tripletCount(triangles, "triangles");
@@ -61,9 +66,10 @@ public:
     Inspectors& operator=(const Inspectors&) = delete;
     ~Inspectors() { api::ReleaseMouldingInspectors(handle_); }
 
-    void inspectThickness(const InArray<float>& thickness, float farTooThin, float tooThin, float tooThick,
+    void inspectThickness(const py::object& thicknessIn, float farTooThin, float tooThin, float tooThick,
                           float farTooThick, float extremeThin, float extremeThick, float nominal, float tolerance,
                           bool skip240) {
+        const InArray<float> thickness = exactArray<float>(thicknessIn, "thickness");
         requireSize(thickness, voxelCount_, "thickness");
         auto lock = lockWithoutGil(mutex_);
         py::gil_scoped_release release;
@@ -174,12 +180,11 @@ float64 (m, 3) mm. The grid and mesh are copied; each inspection stores its
 lists in the handle and the getters return them as new numpy arrays. Calls
 release the GIL; one handle runs one call at a time.
 )doc")
-        .def(py::init<const InArray<std::uint8_t>&, const InArray<double>&, double, const InArray<std::int32_t>&,
-                      const InArray<double>&>(),
+        .def(py::init<const py::object&, const py::object&, double, const py::object&, const py::object&>(),
              py::arg("voxels"), py::arg("origin"), py::arg("voxel_size"), py::arg("triangles"), py::arg("coords"))
         .def("inspect_thickness", &Inspectors::inspectThickness, py::arg("thickness"), py::arg("far_too_thin"),
              py::arg("too_thin"), py::arg("too_thick"), py::arg("far_too_thick"), py::arg("extremely_thin"),
-             py::arg("extremely_thick"), py::arg("nominal"), py::arg("tolerance"), py::arg("skip_surface") = false,
+             py::arg("extremely_thick"), py::arg("nominal"), py::arg("tolerance"), py::kw_only(), py::arg("skip_surface") = false,
              R"doc(Sorts the part voxels into the seven thickness classes.
 
 Inputs: thickness float32, one value per voxel (mm), the class limits (mm), the

@@ -43,6 +43,23 @@ py::array_t<T> arrayOf(std::vector<T>&& values) {
     return py::array_t<T>({static_cast<py::ssize_t>(held->size())}, held->data(), owner);
 }
 
+// Input: obj, an array (or anything numpy makes one of) whose dtype must be T's
+// exactly; what, its name in errors. Output: it as a C-ordered array, copied
+// only when its layout is not C order. Throws TypeError for another dtype (a
+// bool or float grid is not a voxel grid), MemoryError when the copy cannot
+// be allocated.
+template <typename T>
+InArray<T> exactArray(const py::handle& obj, const char* what);
+
+// As exactArray, but any integer dtype is taken whose values all lie within
+// [lo, hi] (ValueError otherwise, naming the value), converted to T.
+template <typename T>
+InArray<T> indexArray(const py::handle& obj, const char* what, long long lo, long long hi);
+
+// As exactArray, but any real or integer dtype is taken and converted to T.
+template <typename T>
+InArray<T> realArray(const py::handle& obj, const char* what);
+
 // Input: grid, a C-ordered (gridZ, gridY, gridX) array. Output: gridX, gridY, gridZ.
 // Throws std::invalid_argument naming `what` when it is not 3-D.
 void gridShape(const py::array& grid, const char* what, int size[3]);

@@ -2,6 +2,7 @@
 // file, its report (the command line's JSON) and its arrays as numpy views.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -11,9 +12,10 @@
 #include <vector>
 
 #include "bindings.h"
-#include "numpy_arrays.h"
 #include "fill/fill.h"
 #include "inspect/inspect.h"
+#include "numpy_arrays.h"
+#include "fill/fill.h"
 #include "read/read.h"
 #include "report/report.h"
 #include "run/run.h"
@@ -27,49 +29,9 @@ using host::Results;
 static_assert(sizeof(host::Segment) == 5 * sizeof(double), "a segment is five doubles");
 static_assert(sizeof(std::array<unsigned int, 3>) == 3 * sizeof(unsigned int), "a gate is three ids");
 
-// Optional keyword values, given as the command line would be.
+// Options as the command line's words, parsed and checked as it does.
 struct OptionArgs {
     std::vector<std::string> args{"velidor", "analyse"};
-
-    void add(const char* option, const std::string& value) {
-        args.emplace_back(option);
-        args.push_back(value);
-    }
-    // Numbers keep every digit: Python's repr of an int or a float reads back exactly.
-    void number(const char* option, const py::object& value) {
-        if (value.is_none()) return;
-        const bool whole = py::isinstance<py::int_>(value) && !py::isinstance<py::bool_>(value);
-        add(option, py::repr(whole ? value : py::float_(value)).cast<std::string>());
-    }
-    void gates(const py::object& gates) {
-        if (gates.is_none()) return;
-        for (const py::handle gate : gates) {
-            std::string text;
-            for (const py::handle c : gate)
-                text += (text.empty() ? "" : ",") +
-                        py::repr(py::float_(py::reinterpret_borrow<py::object>(c))).cast<std::string>();
-            add("--gate", text);
-        }
-    }
-    void pull(const py::object& axis) {
-        if (axis.is_none()) return;
-        if (!py::isinstance<py::str>(axis) && py::isinstance<py::sequence>(axis)) {
-            // A direction (x, y, z), as the command line's --pull X,Y,Z.
-            std::string text;
-            for (const py::handle c : axis)
-                text += (text.empty() ? "" : ",") +
-                        py::repr(py::float_(py::reinterpret_borrow<py::object>(c))).cast<std::string>();
-            add("--pull", text);
-        } else if (py::isinstance<py::int_>(axis)) {
-            const long k = axis.cast<long>();
-            add("--pull", k >= 0 && k <= 2 ? std::string(1, "xyz"[k]) : std::to_string(k));
-        } else {
-            add("--pull", py::str(axis).cast<std::string>());
-        }
-    }
-    void text(const char* option, const py::object& value) {
-        if (!value.is_none()) add(option, py::str(value).cast<std::string>());
-    }
 
     // Output: the options, checked and refused exactly as on the command line.
     host::Options parse() const {
@@ -90,8 +52,12 @@ struct OptionArgs {
 
 class Result {
 public:
-    Result(std::shared_ptr<Results> results, host::Options options)
-        : results_(std::move(results)), options_(std::move(options)) {}
+    // Inputs: results, their options, fillWarnings (where the warnings of the fill begin in results.warnings).
+    Result(std::shared_ptr<Results> results, host::Options options, std::size_t fillWarnings)
+        : results_(std::move(results)), options_(std::move(options)) {
+        analysisWarnings_.assign(results_->warnings.begin(),
+                                 results_->warnings.begin() + std::min(fillWarnings, results_->warnings.size()));
+    }
 
     // Output: the results as they are now, kept alive by the returned pointer.
     std::shared_ptr<const Results> snapshot() {
@@ -125,6 +91,8 @@ public:
             next->steps.erase(std::remove_if(next->steps.begin(), next->steps.end(), same), next->steps.end());
             next->steps.push_back(step);
         }
+        // The previous fill's warnings go with it: the result reads as a run with these settings would.
+        next->warnings = analysisWarnings_;
         next->warnings.insert(next->warnings.end(), progress.warnings().begin(), progress.warnings().end());
         results_ = std::move(next);
     }
@@ -157,10 +125,38 @@ public:
         return out.str();
     }
 
+    // Output: the part file the result was read from ("" for a mesh or the built-in sample).
+    std::string partFile() {
+        auto lock = lockWithoutGil(mutex_);
+        return options_.input;
+    }
+
+    // Output: the suggestion's screening grid and candidates, for screening elsewhere.
+    std::shared_ptr<host::GateScreening> gatePlan(int candidates) {
+        const std::shared_ptr<const Results> r = snapshot();
+        py::gil_scoped_release release;
+        return std::make_shared<host::GateScreening>(host::prepareGateScreening(*r, options_, candidates));
+    }
+
+    // Inputs: the plan and its candidates measured elsewhere, in its order. Output: as suggestGatesJson.
+    std::string finishGatesJson(const host::GateScreening& plan, std::vector<host::GateCandidate> measured,
+                                const host::GateSuggestionSettings& settings) {
+        auto lock = lockWithoutGil(mutex_);
+        py::gil_scoped_release release;
+        Results copy = *results_;
+        host::Progress progress = host::Progress::silent();
+        const host::GateSuggestion suggestion =
+            host::finishGateSuggestion(copy, options_, plan, std::move(measured), settings, progress);
+        std::ostringstream out;
+        host::writeGateSuggestionJson(out, copy.read.source, suggestion);
+        return out.str();
+    }
+
 private:
     std::mutex mutex_;
     std::shared_ptr<Results> results_;
     host::Options options_;
+    std::vector<std::string> analysisWarnings_;  // those of the steps before the fill
 };
 
 py::object ownerOf(const std::shared_ptr<const Results>& results) {
@@ -192,53 +188,94 @@ std::string jsonReport(Result& result) {
     return out.str();
 }
 
-std::string pathText(const py::object& path) {
-    return py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
+// Input: text a caller gave. Throws ValueError when it holds a NUL, which would end it early in the C library.
+void requireNoNul(const std::string& text, const char* what) {
+    if (text.find('\0') != std::string::npos)
+        throw std::invalid_argument(std::string(what) + " holds a NUL character");
 }
 
-std::unique_ptr<Result> analyse(const py::object& path, const py::object& voxel, const py::object& budget,
-                                const py::object& gates, const py::object& pull, const py::object& material,
-                                const py::object& injectionTime, bool inch, const py::object& memory,
-                                const py::object& threads, bool quiet, const py::object& body,
-                                const py::object& tolerance, const py::object& materialFile,
-                                const py::object& maxPressure) {
+std::string pathText(const py::object& path) {
+    std::string text = py::module_::import("os").attr("fsdecode")(path).cast<std::string>();
+    requireNoNul(text, "path");
+    return text;
+}
+
+// Inputs: words, the command line's options (already checked in Python's terms;
+// a refusal here still names the option as the command line does).
+host::Options parseWords(const std::vector<std::string>& words) {
     OptionArgs a;
-    a.number("--voxel", voxel);
-    a.number("--budget", budget);
-    a.gates(gates);
-    a.pull(pull);
-    a.text("--material", material);
-    a.number("--time", injectionTime);
-    a.number("--memory", memory);
-    a.number("--threads", threads);
-    a.text("--body", body);
-    a.number("--tolerance", tolerance);
-    a.number("--max-pressure", maxPressure);
-    if (!materialFile.is_none()) a.add("--material-file", pathText(materialFile));
-    if (inch) a.args.emplace_back("--inch");
-    if (quiet) a.args.emplace_back("--quiet");
-    host::Options options = a.parse();
+    for (const std::string& w : words) {
+        requireNoNul(w, "an option");
+        a.args.push_back(w);
+    }
+    return a.parse();
+}
+
+// Input: coords (n, 3) mm, triangles (m, 3) vertex ids. Output: the mesh, checked as a file's would be.
+host::PartMesh meshOf(const py::object& coordsIn, const py::object& trianglesIn) {
+    const InArray<double> coords = realArray<double>(coordsIn, "mesh vertices");
+    const std::size_t vertices = tripletCount(coords, "mesh vertices");
+    if (vertices == 0) throw std::invalid_argument("the mesh has no vertices");
+    if (vertices > 0x7fffffff / 3) throw std::invalid_argument("the mesh has too many vertices for the library");
+    const InArray<std::int32_t> triangles =
+        indexArray<std::int32_t>(trianglesIn, "mesh faces", 0, static_cast<long long>(vertices) - 1);
+    const std::size_t faces = tripletCount(triangles, "mesh faces");
+    if (faces == 0) throw std::invalid_argument("the mesh has no faces");
+    if (faces > 0x7fffffff / 3) throw std::invalid_argument("the mesh has too many faces for the library");
+    host::PartMesh mesh;
+    mesh.coords.assign(coords.data(), coords.data() + 3 * vertices);
+    mesh.triangles.assign(triangles.data(), triangles.data() + 3 * faces);
+    for (const double c : mesh.coords)
+        if (!std::isfinite(c)) throw std::invalid_argument("mesh vertices must be finite, got " + std::to_string(c));
+    return mesh;
+}
+
+// Called between the steps of a run, on the thread that started it: a pending
+// Ctrl-C (or any signal handler that raised) ends the run there.
+void checkSignals(const std::string&) {
+    py::gil_scoped_acquire acquire;
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+}
+
+std::unique_ptr<Result> analyse(const py::object& path, const py::object& coords, const py::object& triangles,
+                                const std::vector<std::string>& words, const std::string& source) {
+    host::Options options = parseWords(words);
     // Read once: refills go on with the material the file held at the start.
     if (!options.materialFile.empty()) options.materialText = host::readMaterialFileText(options.materialFile);
-    // The path is set apart from the parsed words, so a name starting with '-' is still a file.
-    options.input = path.is_none() ? std::string() : pathText(path);
+    const bool fromMesh = !coords.is_none();
+    host::PartMesh mesh;
+    if (fromMesh) {
+        mesh = meshOf(coords, triangles);
+        for (double& c : mesh.coords) c *= options.unitScale;
+    } else {
+        // The path is set apart from the parsed words, so a name starting with '-' is still a file.
+        options.input = path.is_none() ? std::string() : pathText(path);
+    }
+    requireNoNul(source, "name");
     auto results = std::make_shared<Results>();
+    std::size_t fillWarnings = 0;
     {
         py::gil_scoped_release release;
         host::Progress progress(options.quiet);
-        *results = host::analysePart(options, progress);
+        progress.onStep([&progress, &fillWarnings](const std::string& step) {
+            if (step == "fill") fillWarnings = progress.warnings().size();
+            checkSignals(step);
+        });
+        if (fromMesh) {
+            if (host::findResin(options.material) == nullptr)
+                throw host::InputError(host::unknownMaterialMessage(options.material));
+            progress.begin("reading");
+            *results = host::analyseMesh(options, std::move(mesh), source, progress);
+        } else {
+            *results = host::analysePart(options, progress, source);
+        }
     }
-    return std::make_unique<Result>(std::move(results), std::move(options));
+    return std::make_unique<Result>(std::move(results), std::move(options), fillWarnings);
 }
 
-Result& refill(Result& result, const py::object& gates, const py::object& pull, const py::object& material,
-               const py::object& injectionTime) {
-    OptionArgs a;
-    a.gates(gates);
-    a.pull(pull);
-    a.text("--material", material);
-    a.number("--time", injectionTime);
-    result.refill(a.parse(), !gates.is_none(), !pull.is_none(), !material.is_none(), !injectionTime.is_none());
+Result& refill(Result& result, const std::vector<std::string>& words, bool gates, bool pull, bool material,
+               bool time) {
+    result.refill(parseWords(words), gates, pull, material, time);
     return result;
 }
 
@@ -253,6 +290,93 @@ py::object suggestGates(Result& result, long count, long candidates) {
     return py::module_::import("json").attr("loads")(result.suggestGatesJson(settings));
 }
 
+// The options a screening grid is built and filled with, as plain values that travel to other processes.
+py::tuple optionsTuple(const host::Options& o) {
+    return py::make_tuple(o.voxelSize, o.unit, o.thicknessMethod, o.draftDegrees, o.voxelBudget, o.memoryMb, o.material,
+                          o.pullAxis, o.knifeMm, o.injectionTime, o.threads, o.cavityPressureMPa, o.ribFraction,
+                          o.unitScale, o.unitGiven, o.toleranceMm, o.body);
+}
+
+host::Options optionsFrom(const py::tuple& t) {
+    if (t.size() != 17) throw std::invalid_argument("not the options of a gate screening");
+    host::Options o;
+    o.voxelSize = t[0].cast<double>(), o.unit = t[1].cast<std::string>(), o.thicknessMethod = t[2].cast<std::string>();
+    o.draftDegrees = t[3].cast<double>(), o.voxelBudget = t[4].cast<double>(), o.memoryMb = t[5].cast<double>();
+    o.material = t[6].cast<std::string>(), o.pullAxis = t[7].cast<int>(), o.knifeMm = t[8].cast<double>();
+    o.injectionTime = t[9].cast<double>(), o.threads = t[10].cast<int>(), o.cavityPressureMPa = t[11].cast<double>();
+    o.ribFraction = t[12].cast<double>(), o.unitScale = t[13].cast<double>(), o.unitGiven = t[14].cast<bool>();
+    o.toleranceMm = t[15].cast<double>(), o.body = t[16].cast<int>();
+    o.quiet = true;
+    return o;
+}
+
+// A measured candidate as plain values, and back.
+py::tuple candidateTuple(const host::GateCandidate& c) {
+    return py::make_tuple(c.position[0], c.position[1], c.position[2], c.thickSection, c.maxFillCost, c.weldRegions,
+                          c.weldVoxels, c.thinWallWeldVoxels, c.weldLengthMm, c.gateWallMm, c.reachedShare);
+}
+
+host::GateCandidate candidateFrom(const py::handle& h) {
+    const py::tuple t = py::reinterpret_borrow<py::tuple>(h);
+    if (t.size() != 11 && t.size() != 4) throw std::invalid_argument("not a gate candidate");
+    host::GateCandidate c;
+    c.position = {t[0].cast<double>(), t[1].cast<double>(), t[2].cast<double>()};
+    c.thickSection = t[3].cast<bool>();
+    if (t.size() == 4) return c;
+    c.maxFillCost = t[4].cast<double>(), c.weldRegions = t[5].cast<int>(), c.weldVoxels = t[6].cast<int>();
+    c.thinWallWeldVoxels = t[7].cast<int>(), c.weldLengthMm = t[8].cast<double>(), c.gateWallMm = t[9].cast<double>();
+    c.reachedShare = t[10].cast<double>();
+    return c;
+}
+
+// A screening grid built from a part's mesh where the candidates are measured (a dask worker).
+class GateScreen {
+public:
+    // Inputs: the mesh as read (or, file given, None and the path of a copy of
+    // the part file, read again as a CAD part's screening grid is), the
+    // screening options, the part's name.
+    GateScreen(const py::object& coords, const py::object& triangles, const py::tuple& options,
+               const std::string& source, const py::object& file)
+        : options_(optionsFrom(options)) {
+        host::PartMesh mesh;
+        if (file.is_none()) mesh = meshOf(coords, triangles);
+        else options_.input = pathText(file);
+        py::gil_scoped_release release;
+        host::Progress quiet = host::Progress::silent();
+        grid_ = file.is_none() ? host::analyseMesh(options_, std::move(mesh), source, quiet)
+                               : host::analysePart(options_, quiet, source);
+        grid_.read.mesh = host::PartMesh{};
+    }
+
+    py::list measure(const py::list& candidates) {
+        std::vector<host::GateCandidate> in;
+        for (const py::handle c : candidates) in.push_back(candidateFrom(c));
+        std::vector<host::GateCandidate> out;
+        {
+            py::gil_scoped_release release;
+            Results run = grid_;
+            for (const host::GateCandidate& c : in) out.push_back(host::screenGateCandidate(run, options_, c));
+        }
+        py::list measured;
+        for (const host::GateCandidate& c : out) measured.append(candidateTuple(c));
+        return measured;
+    }
+
+private:
+    host::Options options_;
+    Results grid_;
+};
+
+py::object finishGates(Result& result, const host::GateScreening& plan, const py::list& measured, int count) {
+    std::vector<host::GateCandidate> screened;
+    for (const py::handle c : measured) screened.push_back(candidateFrom(c));
+    if (screened.size() != plan.candidates.size()) throw std::invalid_argument("one measure per candidate is needed");
+    host::GateSuggestionSettings settings;
+    settings.count = count;
+    settings.candidates = static_cast<int>(screened.size());
+    return py::module_::import("json").attr("loads")(result.finishGatesJson(plan, std::move(screened), settings));
+}
+
 py::object findPull(Result& result, long count) {
     host::PullSearchSettings settings;
     try {
@@ -265,6 +389,7 @@ py::object findPull(Result& result, long count) {
 
 py::tuple readPart(const py::object& path, double unitScale) {
     const std::string file = pathText(path);
+    if (!(unitScale > 0.0 && unitScale < 1e300)) throw std::invalid_argument("unit_scale must be a positive number");
     host::PartMesh mesh;
     {
         py::gil_scoped_release release;
@@ -278,18 +403,30 @@ py::tuple readPart(const py::object& path, double unitScale) {
 }  // namespace
 
 void bindResult(py::module_& m) {
-    m.def("read_part", &readPart, py::arg("path"), py::arg("unit_scale") = 1.0, R"doc(Reads a part file.
+    m.def("read_part", &readPart, py::arg("path"), py::kw_only(), py::arg("unit_scale") = 1.0, R"doc(Reads a part file.
 
 Inputs: path of an STL, OBJ, PLY, 3MF, STEP or IGES file; unit_scale from
 the file's unit to mm (a STEP or IGES file's own unit comes first). Output: (coords float64 (n, 3) mm, triangles int32 (m, 3)), identical
 vertices joined. Raises InputError with the command line's message.)doc");
 
-    m.def("_analyse", &analyse, py::arg("path"), py::arg("voxel"), py::arg("budget"), py::arg("gates"), py::arg("pull"),
-          py::arg("material"), py::arg("injection_time"), py::arg("inch"), py::arg("memory"), py::arg("threads"),
-          py::arg("quiet"), py::arg("body"), py::arg("tolerance"), py::arg("material_file"),
-          py::arg("max_pressure"));
+    m.def("_analyse", &analyse, py::arg("path"), py::arg("coords"), py::arg("triangles"), py::arg("words"),
+          py::arg("source"));
 
-    py::class_<Result>(m, "Result", R"doc(
+    py::class_<host::GateScreening, std::shared_ptr<host::GateScreening>>(m, "_GatePlan")
+        .def_property_readonly("options", [](const host::GateScreening& p) { return optionsTuple(p.options); })
+        .def_property_readonly("rereads", [](const host::GateScreening& p) { return p.rereads; })
+        .def_property_readonly("candidates", [](const host::GateScreening& p) {
+            py::list list;
+            for (const host::GateCandidate& c : p.candidates)
+                list.append(py::make_tuple(c.position[0], c.position[1], c.position[2], c.thickSection));
+            return list;
+        });
+    py::class_<GateScreen>(m, "_GateScreen")
+        .def(py::init<const py::object&, const py::object&, const py::tuple&, const std::string&, const py::object&>(),
+             py::arg("coords"), py::arg("triangles"), py::arg("options"), py::arg("source"), py::arg("file") = py::none())
+        .def("measure", &GateScreen::measure, py::arg("candidates"));
+
+    py::class_<Result>(m, "_Result", R"doc(
 One analysis of a part: the report and every array, as numpy views that share
 the result's memory (read-only). fill() runs the fill again for new gates;
 arrays taken before keep showing the run they came from.
@@ -298,15 +435,9 @@ arrays taken before keep showing the run they came from.
         .def_property_readonly(
             "report", [](Result& r) { return py::module_::import("json").attr("loads")(jsonReport(r)); },
             "The report as a dict, with the keys of the command line's JSON.")
-        .def("fill", &refill, py::arg("gates") = py::none(), py::arg("pull") = py::none(),
-             py::arg("material") = py::none(), py::arg("injection_time") = py::none(),
-             py::return_value_policy::reference_internal, R"doc(Runs the fill and weld lines again.
-
-Inputs (None keeps the current value): gates, a sequence of (x, y, z) mm ([]
-for the solver's own start); pull 'x', 'y' or 'z' (a part analysed along a
-direction keeps it); material name;
-injection_time s. The part is not read or measured again. Output: self.)doc")
-        .def("suggest_gates", &suggestGates, py::arg("count") = 3, py::arg("candidates") = 32,
+        .def("_fill", &refill, py::arg("words"), py::arg("gates"), py::arg("pull"), py::arg("material"),
+             py::arg("injection_time"), py::return_value_policy::reference_internal)
+        .def("suggest_gates", &suggestGates, py::kw_only(), py::arg("count") = 3, py::arg("candidates") = 32,
              R"doc(Suggests gate positions as velidor suggest-gates does.
 
 Inputs: count, gates listed (1..100); candidates, points screened (1..1000).
@@ -314,7 +445,10 @@ Output: a dict with the keys of the command line's suggest-gates JSON:
 "gates" (best first, each with "position" mm, "score", "maxFillCost",
 "weldRegions", "reason", ...), "screened", "screeningVoxelSize", "voxelSize".
 This result's own fill is left as it is.)doc")
-        .def("find_pull", &findPull, py::arg("count") = 3, R"doc(Ranks pull directions as velidor find-pull does.
+        .def("_gate_plan", &Result::gatePlan, py::arg("candidates"))
+        .def_property_readonly("_part_file", &Result::partFile)
+        .def("_finish_gates", &finishGates, py::arg("plan"), py::arg("measured"), py::arg("count"))
+        .def("find_pull", &findPull, py::kw_only(), py::arg("count") = 3, R"doc(Ranks pull directions as velidor find-pull does.
 
 Inputs: count, pulls listed and measured again on the part's grid (1..20).
 Output: a dict with the keys of the command line's find-pull JSON: "pulls"

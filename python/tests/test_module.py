@@ -10,13 +10,14 @@ import numpy as np
 import pytest
 
 import velidor
-from conftest import VOXEL, comparable, program_report, run_program
+from conftest import FREEZE_OFF_LINE, VOXEL, comparable, program_report, run_program
 
 # Keyword arguments of analyse and the same options as command-line words.
 OPTION_SETS = [
     ({}, []),
     ({"gates": [(10, 10, 3), (2.5, 17.5, 1)], "material": "ABS", "pull": "y", "injection_time": 2.5},
      ["--gate", "10,10,3", "--gate", "2.5,17.5,1", "--material", "ABS", "--pull", "y", "--time", "2.5"]),
+    ({"pull": (0, 1, 1), "gates": [(10, 10, 3)]}, ["--pull", "0,1,1", "--gate", "10,10,3"]),
 ]
 
 
@@ -117,29 +118,70 @@ def test_gate_suggestion_equals_the_command_lines(parts, tmp_path):
         result.suggest_gates(count=0)
 
 
-# (keyword arguments, the command line's words, part, raised as OptionError) whose refusals must read the same.
-REFUSALS = [
-    ({}, [], "missing", False),
-    ({}, [], "garbage", False),
-    ({"voxel": VOXEL}, ["--voxel", str(VOXEL)], "sheet", False),
-    ({"material": "XYZ"}, ["--material", "XYZ"], "box", False),
-    ({"voxel": 0.001}, ["--voxel", "0.001"], "box", False),
-    ({"pull": "w"}, ["--pull", "w"], "box", True),
-    ({"voxel": -1.0}, ["--voxel", "-1.0"], "box", True),
-    ({"voxel": float("nan")}, ["--voxel", "nan"], "box", True),
-    ({"gates": [(1.0, 2.0)]}, ["--gate", "1.0,2.0"], "box", True),
-    ({"threads": 0}, ["--threads", "0"], "box", True),
+# (keyword arguments, the command line's words, part) whose refusals of the part must read the same.
+PART_REFUSALS = [
+    ({}, [], "missing"),
+    ({}, [], "garbage"),
+    ({"voxel": VOXEL}, ["--voxel", str(VOXEL)], "sheet"),
+    ({"material": "XYZ"}, ["--material", "XYZ"], "box"),
+    ({"voxel": 0.001}, ["--voxel", "0.001"], "box"),
 ]
 
 
-@pytest.mark.parametrize("kwargs,words,part,is_option", REFUSALS)
-def test_refusals_raise_with_the_command_lines_message(parts, kwargs, words, part, is_option):
+@pytest.mark.parametrize("kwargs,words,part", PART_REFUSALS)
+def test_part_refusals_raise_with_the_command_lines_message(parts, kwargs, words, part):
     status, message = run_program(parts[part], *words)
     assert status == 2 and message
     with pytest.raises(velidor.InputError) as raised:
         velidor.analyse(parts[part], **kwargs)
+    assert str(raised.value) == message and not isinstance(raised.value, velidor.OptionError)
+
+
+# Options refused in Python's terms: (keyword arguments, exception, its whole message).
+OPTION_REFUSALS = [
+    ({"pull": "w"}, velidor.OptionError, "pull must be 'x', 'y', 'z' (or 0, 1, 2) or a direction (x, y, z), got 'w'"),
+    ({"pull": 3}, velidor.OptionError, "pull must be 'x', 'y', 'z' (or 0, 1, 2) or a direction (x, y, z), got 3"),
+    ({"pull": (0, 0, 0)}, velidor.OptionError, "pull must be a direction of non-zero length, got (0, 0, 0)"),
+    ({"max_pressure": -5}, velidor.OptionError, "max_pressure must be a positive number of MPa, got -5"),
+    ({"voxel": -1.0}, velidor.OptionError, "voxel must be a positive number of mm, got -1.0"),
+    ({"voxel": float("nan")}, velidor.OptionError, "voxel must be finite, got nan"),
+    ({"voxel": "1"}, TypeError, "voxel must be a number, not str"),
+    ({"voxel": True}, TypeError, "voxel must be a number, not bool"),
+    ({"injection_time": 0}, velidor.OptionError, "injection_time must be a positive number of seconds, got 0"),
+    ({"gates": [(1.0, 2.0)]}, velidor.OptionError, "gates[0] must be an (x, y, z) point in mm, got 2 values"),
+    ({"gates": [(1.0, "a", 2.0)]}, TypeError, "gates[0] must be a number, not str"),
+    ({"gates": "1,2,3"}, TypeError, "gates must be a sequence of (x, y, z) points in mm, not str"),
+    ({"threads": 0}, velidor.OptionError, "threads must be from 1 to 256, got 0"),
+    ({"threads": 1.5}, TypeError, "threads must be a whole number, not float"),
+    ({"material": "PP\0ABS"}, velidor.OptionError, "material holds a NUL character"),
+    ({"unit": "ft"}, velidor.OptionError, "unit must be 'mm', 'cm', 'm' or 'inch', got 'ft'"),
+    ({"rib_fraction": 3}, velidor.OptionError, "rib_fraction must be a positive number up to 2, got 3"),
+]
+
+
+@pytest.mark.parametrize("kwargs,error,message", OPTION_REFUSALS)
+def test_option_refusals_speak_pythons_terms(parts, kwargs, error, message):
+    with pytest.raises(error) as raised:
+        velidor.analyse(parts["box"], **kwargs)
     assert str(raised.value) == message
-    assert isinstance(raised.value, velidor.OptionError) == is_option
+    assert "--" not in str(raised.value)
+    assert issubclass(velidor.OptionError, ValueError) and issubclass(velidor.OptionError, velidor.InputError)
+
+
+def test_a_path_with_a_nul_is_refused_not_cut_short(parts):
+    with pytest.raises(ValueError, match="path holds a NUL character"):
+        velidor.analyse(parts["box"] + "\0.stl")
+    with pytest.raises(ValueError, match="NUL"):
+        velidor.read_part(parts["box"] + "\0.stl")
+
+
+def test_options_are_keyword_only(parts, plate):
+    with pytest.raises(TypeError, match="positional"):
+        velidor.analyse(parts["box"], VOXEL)
+    with pytest.raises(TypeError):
+        plate.fill([(1, 1, 1)])
+    with pytest.raises(TypeError):
+        plate.suggest_gates(2)
 
 
 def test_failed_refill_keeps_the_result(plate):
@@ -327,3 +369,197 @@ def test_pull_directions_as_the_command_line(parts, tmp_path):
     assert len(found["pulls"]) == 2 and found["pulls"][0]["score"] <= found["pulls"][1]["score"]
     with pytest.raises(velidor.OptionError):
         velidor.analyse(parts["box"], voxel=VOXEL).find_pull(count=0)
+
+
+def test_a_mesh_given_as_arrays_analyses_as_its_file(parts):
+    vertices, faces = velidor.read_part(parts["plate"])
+    from_file = velidor.analyse(parts["plate"], voxel=VOXEL, gates=[(10, 10, 3)])
+    from_mesh = velidor.analyse(mesh=(vertices.tolist(), faces.astype(np.int64)), name="plate", voxel=VOXEL,
+                                gates=[(10, 10, 3)])
+    assert from_mesh.source == "plate"
+    without_source = lambda r: {k: v for k, v in comparable(r.report).items() if k not in ("part", "source")}
+    assert without_source(from_mesh) == without_source(from_file)
+    assert np.array_equal(from_mesh.fill_order, from_file.fill_order)
+    # A mesh in inches is scaled as a file in inches is.
+    inch = velidor.analyse(mesh=(vertices / 25.4, faces), unit="inch", voxel=VOXEL)
+    assert inch.report["grid"]["partVoxels"] == from_file.report["grid"]["partVoxels"]
+
+
+@pytest.mark.parametrize("mesh,error,message", [
+    ("faces out of range", ValueError, r"mesh faces holds \d+, outside 0\.\.\d+"),
+    ("float faces", TypeError, "mesh faces must be an integer array, got float64"),
+    ("nan vertex", ValueError, "mesh vertices must be finite"),
+    ("flat vertices", ValueError, r"mesh vertices must have shape \(k, 3\)"),
+    ("no pair", TypeError, r"mesh must be a \(vertices, faces\) pair"),
+])
+def test_a_bad_mesh_is_refused(parts, mesh, error, message):
+    vertices, faces = velidor.read_part(parts["box"])
+    given = {"faces out of range": (vertices, faces + len(vertices)),
+             "float faces": (vertices, faces.astype(np.float64)),
+             "nan vertex": (np.where(np.arange(len(vertices))[:, None] == 0, np.nan, vertices), faces),
+             "flat vertices": (vertices.reshape(-1)[:-1], faces),
+             "no pair": vertices}[mesh]
+    with pytest.raises(error, match=message):
+        velidor.analyse(mesh=given, voxel=VOXEL)
+
+
+@pytest.mark.parametrize("voxel", [0.5, 0.35])
+def test_grid_helpers_place_voxel_centres_on_the_part(parts, voxel):
+    box = velidor.analyse(parts["box"], voxel=voxel)  # the box spans (0, 0, 0) to (6, 4, 3) mm
+    grid = box.grid
+    assert grid.shape == box.voxels.shape == box.thickness.shape and grid.spacing == (voxel,) * 3
+    ids = np.flatnonzero(box.voxels.reshape(-1))
+    centres = grid.centres(ids)
+    assert len(centres) == box.report["grid"]["partVoxels"]
+    assert np.all(centres >= 0) and np.all(centres <= [6, 4, 3])
+    # Each part voxel's centre lies inside the box, every grid voxel whose centre does is a part voxel.
+    z, y, x = np.indices(grid.shape)
+    all_centres = np.asarray(grid.origin) + voxel * np.stack([x, y, z], axis=-1)
+    inside = np.all((all_centres > 0) & (all_centres < [6, 4, 3]), axis=-1)
+    assert np.array_equal(inside, box.voxels != 0)
+    assert np.array_equal(grid.ids_at(centres), ids)
+    assert np.array_equal(box.voxels[grid.index(ids)], box.voxels.reshape(-1)[ids])
+    lo, hi = grid.bounds
+    assert np.all(box.coords >= lo) and np.all(box.coords <= hi)
+    assert grid.ids_at([[-100, 0, 0]])[0] == -1
+
+
+def test_per_voxel_lists_spread_over_the_grid(plate):
+    cost = plate.field("fill_cost")
+    assert cost.shape == plate.grid.shape and cost.dtype == np.float32
+    assert np.array_equal(cost.reshape(-1)[plate.fill_order], plate.fill_cost)
+    assert np.count_nonzero(~np.isnan(cost)) == len(plate.fill_order)
+    rank = plate.field("fill_rank")
+    assert rank.reshape(-1)[plate.fill_order[-1]] == len(plate.fill_order) - 1
+    mask = plate.mask(plate.undercuts[2])
+    assert mask.dtype == bool and np.count_nonzero(mask) == len(plate.undercuts[2])
+    with pytest.raises(ValueError, match="name must be one of"):
+        plate.field("colour")
+
+
+def test_repr_and_pickled_summary(plate):
+    import pickle
+
+    text = repr(plate)
+    assert text.startswith("<velidor.Result ") and "plate.stl" in text
+    assert f"{plate.report['grid']['partVoxels']} part voxels" in text and "reaching 100.0%" in text
+    copy = pickle.loads(pickle.dumps(plate))
+    assert isinstance(copy, velidor.Summary) and copy.report == plate.report
+    for name in ("voxels", "thickness", "fill_order", "fill_cost", "weld_ids", "segments"):
+        assert np.array_equal(getattr(copy, name), getattr(plate, name))
+    assert all(np.array_equal(a, b) for a, b in zip(copy.undercuts, plate.undercuts))
+    assert copy.grid == plate.grid and copy.reached_share == plate.reached_share == 1.0
+    assert np.array_equal(copy.field("fill_cost"), plate.field("fill_cost"), equal_nan=True)
+
+
+def test_strip_keeps_the_freeze_off_line_off_stdout(plate, capfd):
+    strip = velidor.Strip(np.array(plate.voxels), plate.thickness, plate.voxel_size, velidor.material("PP"),
+                          reference_thickness=plate.nominal_thickness / plate.voxel_size)
+    strip.set_material(velidor.material("ABS"))
+    strip.result()
+    out, _ = capfd.readouterr()
+    assert out == ""
+    assert strip.solver_output.startswith(FREEZE_OFF_LINE)
+
+
+@pytest.mark.parametrize("call,error,message", [
+    ("bool voxels", TypeError, "voxels must be a uint8 array, got bool"),
+    ("float voxels", TypeError, "voxels must be a uint8 array, got float64"),
+    ("float64 thickness", TypeError, "thickness must be a float32 array, got float64"),
+    ("2-D voxels", ValueError, "voxels must be a 3-D array"),
+    ("short thickness", ValueError, "thickness must hold"),
+    ("gates off the range", ValueError, "gates holds -1, outside 0..2147483647"),
+    ("pull axis", ValueError, r"pull_axis must be 0 \(x\), 1 \(y\) or 2 \(z\)"),
+    ("a 2^48 grid", MemoryError, ""),
+    ("weld ids past the grid", ValueError, "examined_ids holds"),
+])
+def test_low_level_calls_refuse_other_dtypes_and_shapes(plate, call, error, message):
+    voxels, thickness, pp = np.array(plate.voxels), plate.thickness, velidor.material("PP")
+    strip_args = {
+        "bool voxels": (voxels != 0, thickness), "float voxels": (voxels.astype(float) + 300, thickness),
+        "float64 thickness": (voxels, thickness.astype(np.float64)), "2-D voxels": (voxels[0], thickness),
+        "short thickness": (voxels, thickness[:1]), "gates off the range": (voxels, thickness),
+        "pull axis": (voxels, thickness),
+        "a 2^48 grid": (np.broadcast_to(np.uint8(255), (1 << 16,) * 3), thickness)}
+    with pytest.raises(error, match=message):
+        if call == "weld ids past the grid":
+            velidor.weld_lines(voxels, np.array([voxels.size], dtype=np.uint32), plate.fill_cost,
+                               np.zeros(voxels.size, dtype=np.uint32))
+        else:
+            extra = {"gates": np.array([[-1, 0, 0]])} if call == "gates off the range" else {}
+            extra.update({"pull_axis": 3} if call == "pull axis" else {})
+            velidor.Strip(*strip_args[call], plate.voxel_size, pp, reference_thickness=4.0, **extra)
+
+
+def test_threads_1_runs_every_step_on_the_calling_thread(parts):
+    """The thread count of this process, polled while the analysis runs with the GIL released."""
+    import threading
+
+    def extra_threads(threads):
+        seen, running = [], threading.Event()
+
+        def poll():
+            running.wait()
+            while running.is_set():
+                seen.append(len(os.listdir("/proc/self/task")))
+
+        poller = threading.Thread(target=poll)
+        poller.start()
+        baseline = len(os.listdir("/proc/self/task"))
+        running.set()
+        velidor.analyse(parts["plate"], voxel=0.2, threads=threads)
+        running.clear()
+        poller.join()
+        return max(seen) - baseline
+
+    assert extra_threads(1) == 0
+    assert extra_threads(4) > 0  # the poll does see the workers of a run that starts them
+
+
+def test_ctrl_c_stops_an_analysis_between_steps(parts):
+    import signal
+    import sys
+
+    code = ("import velidor\n"
+            "try:\n"
+            "    velidor.analyse(None, budget=4e6, quiet=False)\n"
+            "except KeyboardInterrupt:\n"
+            "    print('interrupted', flush=True)\n")
+    child = subprocess.Popen([sys.executable, "-c", code], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    lines = []
+    for line in child.stderr:
+        lines.append(line)
+        if "voxelizing ..." in line:
+            child.send_signal(signal.SIGINT)
+            break
+    out, err = child.communicate(timeout=120)
+    assert out == "interrupted\n", err
+    steps = "".join(lines) + err
+    assert "inspections ..." not in steps and "fill ..." not in steps  # it stopped at the next step
+
+
+def test_version_and_numpy_needed():
+    import sys
+
+    maps = open("/proc/self/maps").read()
+    library = next(line.split()[-1] for line in maps.splitlines() if "libVelidorInteractiveSolverdll" in line)
+    assert os.path.realpath(library).endswith(".so." + velidor.__version__)
+    without_numpy = subprocess.run([sys.executable, "-c", "import sys; sys.modules['numpy'] = None; import velidor"],
+                                   capture_output=True, text=True, timeout=60)
+    assert without_numpy.returncode != 0
+    assert without_numpy.stderr.strip().splitlines()[-1] == (
+        "ImportError: velidor needs numpy: install it (Debian: apt-get install python3-numpy)")
+
+
+def test_a_refill_keeps_only_its_own_fills_warnings(tmp_path):
+    import fixtures as stl
+
+    path = str(tmp_path / "two_boxes.stl")
+    stl.write_stl(path, stl.box((0, 0, 0), (6, 4, 3)) + stl.box((10, 0, 0), (16, 4, 3)))
+    unreached = "of the part's 2 separate bodies have no gate"
+    one_gate = velidor.analyse(path, voxel=VOXEL, gates=[(0.5, 0.5, 0.5)])
+    assert sum(unreached in w for w in one_gate.warnings) == 1 and one_gate.reached_share == pytest.approx(0.5)
+    both = one_gate.fill(gates=[(0.5, 0.5, 0.5), (10.5, 0.5, 0.5)])
+    assert not any(unreached in w for w in both.warnings) and both.reached_share == 1.0
+    again = both.fill(gates=[(0.5, 0.5, 0.5)])
+    assert comparable(again.report) == comparable(velidor.analyse(path, voxel=VOXEL, gates=[(0.5, 0.5, 0.5)]).report)
