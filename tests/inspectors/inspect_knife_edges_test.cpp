@@ -185,6 +185,23 @@ TEST(InspectKnifeEdges, WidthCountsOnlyGapPositions) {
     }
 }
 
+TEST(InspectKnifeEdges, FindsTheSameEdgeWhereverTheGridLies) {
+    // The row of "gap then 240" from above, grid and face moved together; each
+    // axis of the origin differs from the others, so an axis mixed up moves
+    // the sample off the grid or out of the sample region.
+    const double origins[][3] = {{0, 0, 0}, {0, 5, 0}, {0, 0, -7}, {2, -5, 9.5}, {-3.25, 40, -0.5}};
+    for (const auto& o : origins) {
+        SCOPED_TRACE(::testing::Message() << o[0] << ", " << o[1] << ", " << o[2]);
+        KnifeFixture f;
+        for (int k = 0; k < 3; ++k) f.origin[k] = o[k];
+        f.row({0, 0, 0, 240});
+        f.face(o[0] + 2.0, o[1] + 1.5, o[2] + 1.5);
+        auto m = f.build();
+        inspectKnifeEdges(*m, 1);
+        expectFound(*m, {{f.id(2, 1, 1), 1.0}});
+    }
+}
+
 TEST(InspectKnifeEdges, AHitSettlesItsVoxelAndAMissLeavesItOpen) {
     // Two faces whose samples share voxel (2, 1, 1), one marching along -x and
     // one along +x; the first in the mesh probes first.

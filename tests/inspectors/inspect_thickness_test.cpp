@@ -38,8 +38,9 @@ InspectorPtr middleRow(int n, unsigned char byte = 255) {
 }
 
 TEST(InspectThickness, SortsTheWorkedValuesIntoTheirClasses) {
-    const float values[] = {0.4f, 1, 2, 3, 4, 5, 6, 7, 9, 11, kNaN};
-    const int n = 11;
+    // Each limit itself among the values: a value equal to a limit stays on the nominal side of it.
+    const float values[] = {0.4f, 0.5f, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, kNaN};
+    const int n = 14;
     auto m = middleRow(n);
     std::vector<float> thickness(3 * n, 0.0f);
     for (int x = 0; x < n; ++x) thickness[n + x] = values[x];
@@ -50,8 +51,8 @@ TEST(InspectThickness, SortsTheWorkedValuesIntoTheirClasses) {
         for (unsigned x : xs) out.push_back(n + x);
         return out;
     };
-    const Lists expected = {ids({0}), ids({1}), ids({8, 9}), ids({7}), ids({0}), ids({9}),
-                            ids({0, 1, 2, 6, 7, 8, 9})};
+    const Lists expected = {ids({0, 1}), ids({2}), ids({10, 11, 12}), ids({8, 9}), ids({0}), ids({12}),
+                            ids({0, 1, 2, 3, 7, 8, 9, 10, 11, 12})};
     EXPECT_EQ(listsOf(m.get()), expected);
 }
 

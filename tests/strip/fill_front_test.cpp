@@ -71,6 +71,56 @@ TEST_F(BarFront, RatioClamp) {
     }
 }
 
+TEST_F(BarFront, CostTakesTheSmoothedResistanceOverTheBestStep) {
+    // Target x = 4 (f = 2) with reached gates of f = 1 at the given x, the part
+    // voxels of the bar only at partXs. cost = best + (o - f) * best step.
+    struct Case {
+        const char* name;
+        std::vector<int> partXs;
+        std::vector<unsigned int> gateXs;
+        float resistance;  // o
+        float cost;
+    };
+    const Case cases[] = {
+        // count 3, reached 2: o = 1.5; best 2 * 1 + 1 = 3 over a step of 1.
+        {"o below f, step 1", {3, 4, 5}, {3, 5}, 1.5f, 2.5f},
+        // count 3, reached 2: o = 1.5; best 2 * 2 + 1 = 5 over a step of 2.
+        {"o below f, step 2", {2, 4, 6}, {2, 6}, 1.5f, 4.0f},
+        // count 2, reached 1: o = f, no correction.
+        {"o equal to f", {2, 4}, {2}, 2.0f, 5.0f},
+    };
+    for (const Case& c : cases) {
+        g = StripGrid(9, 5, 5);
+        for (int x : c.partXs) g.set(x, 2, 2, 255, 2.0f);
+        g.set(4, 2, 2, 255, 1.0f);
+        auto s = strip();
+        std::vector<unsigned int> gates;
+        for (unsigned int x : c.gateXs) gates.insert(gates.end(), {x, 2u, 2u});
+        seedGates(*s, gates.data(), static_cast<int>(gates.size()));
+        evaluateVoxel(*s, g.id(4, 2, 2));
+        EXPECT_EQ(at(*s, 4).flowResistance, c.resistance) << c.name;
+        EXPECT_EQ(at(*s, 4).fillCost, c.cost) << c.name;
+    }
+}
+
+TEST_F(BarFront, CostsScaleWithTheVoxelSize) {
+    // f = voxel size x reference thickness / thickness: the gate (thickness 2)
+    // costs one voxel size, its neighbour (thickness 1) three.
+    for (double voxelSize : {1.0, 0.5, 3.0}) {
+        g = StripGrid(9, 5, 5);
+        bar(2, 6);
+        g.set(3, 2, 2, 255, 1.0f);
+        auto s = unbuiltStrip(g, 2.0, voxelSize, g.partCount(), 0, test::noSkinMaterial());
+        const unsigned int gates[] = {2, 2, 2};
+        seedGates(*s, gates, 3);
+        evaluateVoxel(*s, g.id(3, 2, 2));
+        const float v = static_cast<float>(voxelSize);
+        EXPECT_EQ(at(*s, 2).fillCost, v) << voxelSize;
+        EXPECT_EQ(at(*s, 3).flowResistance, 2.0f * v) << voxelSize;
+        EXPECT_EQ(at(*s, 3).fillCost, 3.0f * v) << voxelSize;
+    }
+}
+
 TEST_F(BarFront, RatioJustAboveTheClampIsKept) {
     // 34 part voxels in the block of (4, 2, 2), 24 of them reached with a small
     // resistance: ratio 34 / 48 = 0.7083 (not clamped), above the average.
@@ -147,6 +197,7 @@ TEST_F(BarFront, GatesOffThePartOrTheGrid) {
         const char* name;
         std::vector<unsigned int> gates;
         std::vector<std::int32_t> seeded;
+        int count = -1;  // the gates' size
     };
     const std::int32_t wrapRow = g.id(0, 1, 0), lastOfRow = g.id(8, 0, 0);
     const Case cases[] = {
@@ -156,10 +207,14 @@ TEST_F(BarFront, GatesOffThePartOrTheGrid) {
         {"x past the row names the next row", {9, 0, 0}, {wrapRow}},
         {"32-bit wrap: x = -1, y = 1", {UINT_MAX, 1, 0}, {lastOfRow}},
         {"trailing partial triplet", {4, 2, 2, 5, 2}, {g.id(4, 2, 2)}},
+        // A part voxel's coordinates past the count must stay unread.
+        {"count 5 of two triplets", {4, 2, 2, 5, 2, 2}, {g.id(4, 2, 2)}, 5},
+        {"count 4 of two triplets", {4, 2, 2, 5, 2, 2}, {g.id(4, 2, 2)}, 4},
+        {"count 2 of a triplet", {4, 2, 2}, {}, 2},
     };
     for (const Case& c : cases) {
         auto s = strip();
-        seedGates(*s, c.gates.data(), static_cast<int>(c.gates.size()));
+        seedGates(*s, c.gates.data(), c.count >= 0 ? c.count : static_cast<int>(c.gates.size()));
         std::vector<std::int32_t> ids;
         for (std::size_t k = 0; k < s->front.size(); ++k) ids.push_back(s->front.idAt(k));
         EXPECT_EQ(ids, c.seeded) << c.name;

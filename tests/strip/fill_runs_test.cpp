@@ -44,6 +44,25 @@ TEST(FillRuns, CopiesTheThicknessOfEveryVoxelOfTheStoredRunsUpToThePartialLastOn
     EXPECT_EQ(runs[20].thickness, 0.0f);  // the shared zero run
 }
 
+TEST(FillRuns, GridsLastVoxelAloneInItsRunGetsItsOwnRecord) {
+    // The part's only voxel is the grid's last one: alone in a partial last run
+    // of one or five voxels, or at the end of a whole one.
+    for (std::size_t count : {57u, 61u, 64u, 1u}) {
+        std::vector<unsigned char> voxels(count, 0);
+        voxels[count - 1] = 240;
+        std::vector<float> thickness(count);
+        for (std::size_t i = 0; i < count; ++i) thickness[i] = 0.5f + static_cast<float>(i);
+        FillRuns runs(count, voxels.data(), thickness.data());
+        EXPECT_EQ(runs.storedRuns(), 2u) << count;
+        EXPECT_EQ(runs[count - 1].thickness, thickness[count - 1]) << count;
+        runs[count - 1].fillCost = 7.0f;
+        EXPECT_EQ(runs[count - 1].fillCost, 7.0f) << count;
+        if (count > 8) {
+            EXPECT_EQ(runs[0].fillCost, 0.0f) << count;  // not the shared zero run
+        }
+    }
+}
+
 TEST(FillRuns, OneBaseServesASpanAcrossTwoRuns) {
     // Runs 1 and 2 stored (part at 14 and 17), runs 3 to 5 not, run 6 stored (part at
     // 49 and 55), run 7 not.
