@@ -60,6 +60,66 @@ TEST(RayThickness, SolidCylinderReadsItsDiameter) {
             EXPECT_NEAR(m.at(r, 0.0, z), 14.0, 1.0) << "radius " << r << " height " << z;
 }
 
+// A rib 2 mm wide on a 3 mm plate, standing up or hanging down (then the
+// junction is met only by rays from the plate's top face, whose voxels have
+// their one empty neighbour along +z).
+TEST(RayThickness, RibJunctionReadsItsDeepestBallFromTheFaceOppositeTheRib) {
+    const double ball = 3.0 + 2.0 * 2.0 / (4.0 * 3.0);  // between the far face and the root's corners
+    for (const bool down : {false, true}) {
+        CellShape shape(40, 40, 18, 0.5);
+        if (down) {
+            shape.box(0, 0, 12, 40, 40, 18).box(18, 0, 0, 22, 40, 12);
+        } else {
+            shape.box(0, 0, 0, 40, 40, 6).box(18, 0, 6, 22, 40, 18);
+        }
+        const double plateFar = down ? 9.0 : 0.0, plateNear = down ? 6.0 : 3.0, toRib = down ? -1.0 : 1.0;
+        for (const double s : {0.25, 0.3}) {
+            SCOPED_TRACE(::testing::Message() << (down ? "rib down" : "rib up") << ", voxel " << s);
+            const Measured m = measure(shape.mesh(), s);
+            EXPECT_NEAR(m.at(10.0, 10.0, plateFar + toRib * 0.1), ball, 0.6 * s) << "face opposite the rib";
+            EXPECT_NEAR(m.at(3.0, 10.0, plateFar + toRib * 0.1), 3.0, s) << "plate beside the rib";
+            EXPECT_NEAR(m.at(10.0, 10.0, plateNear + toRib * 4.0), 2.0, s) << "rib";
+        }
+    }
+}
+
+// No triangle to say where inward is, and a sheet of one voxel has no depth
+// gradient either: it reads as one voxel thin.
+TEST(RayThickness, SheetOfOneVoxelWithoutAnInwardDirectionReadsOneVoxel) {
+    for (const double s : {0.25, 0.3}) {
+        CellShape shape(20, 20, 1, s);
+        shape.box(0, 0, 0, 20, 20, 1);
+        const PartMesh mesh = shape.mesh();
+        Measured m = voxelizeFixture(mesh, s);
+        const GridPlan& g = m.part.grid;
+        m.thickness = rayThickness(m.part.voxels, m.part.depth, {}, mesh, g.gridX, g.gridY, g.gridZ, g.voxelSize, 2);
+        for (const double x : {0.5 * s, 2.5 * s, 10.0 * s}) EXPECT_NEAR(m.at(x, 10.0 * s, 0.5 * s), s, 0.1 * s) << s;
+    }
+}
+
+// Without triangles the depth field's gradient points inward: a plate reads
+// its thickness whichever axis it lies across.
+TEST(RayThickness, DepthGradientGivesTheInwardDirectionAlongEachAxis) {
+    for (int axis = 0; axis < 3; ++axis) {
+        int n[3] = {30, 30, 30};
+        n[axis] = 6;  // 3 mm
+        CellShape shape(n[0], n[1], n[2], 0.5);
+        shape.box(0, 0, 0, n[0], n[1], n[2]);
+        const PartMesh mesh = shape.mesh();
+        for (const double s : {0.25, 0.3}) {
+            Measured m = voxelizeFixture(mesh, s);
+            const GridPlan& g = m.part.grid;
+            m.thickness = rayThickness(m.part.voxels, m.part.depth, {}, mesh, g.gridX, g.gridY, g.gridZ, g.voxelSize, 2);
+            double p[3] = {7.0, 7.0, 7.0};
+            for (const double c : {0.1, 1.5, 2.9}) {
+                p[axis] = c;
+                EXPECT_NEAR(m.at(p[0], p[1], p[2]), 3.0, s) << "axis " << axis << " at " << c << ", voxel " << s;
+            }
+            EXPECT_EQ(m.shareBelow(2.5f), 0.0) << "axis " << axis << ", voxel " << s;
+        }
+    }
+}
+
 TEST(RayThickness, WorkerCountDoesNotChangeTheResult) {
     CellShape shape(20, 20, 12, 1.0);
     shape.box(0, 0, 0, 20, 20, 3).box(9, 0, 3, 11, 20, 12).box(3, 3, 0, 6, 6, 3, false);
