@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "part_fixtures.h"
 #include "read/mesh_topology.h"
@@ -95,6 +97,32 @@ TEST(ReadPart, UnreadableFilesGiveOneLineReasons) {
             EXPECT_EQ(message.find('\n'), std::string::npos) << message;
         }
     }
+}
+
+// The budget bounds the file's size, and the reading child's growth beyond
+// what it shares with the parent at the fork.
+TEST(ReadPart, MemoryBudgetBoundsTheFileAndTheChildsGrowth) {
+    ScratchDir dir;
+    const PartMesh box = boxMesh(kLo, kHi);
+    writeBinaryStl(dir.file("box.stl"), box);
+    const std::uint64_t bytes = 84 + 50 * 12;
+    const auto message = [&](std::uint64_t budget) -> std::string {
+        try {
+            readPartSafely(dir.file("box.stl"), 1.0, ReadLimits{budget, 60.0});
+            return "";
+        } catch (const InputError& e) {
+            return e.what();
+        }
+    };
+    EXPECT_NE(message(bytes - 1).find("the file is larger than the memory budget"), std::string::npos);
+    EXPECT_EQ(message(bytes).find("the file is larger than the memory budget"), std::string::npos) << message(bytes);
+
+    // A parent far larger than the budget: the child starts as large.
+    std::vector<char> ballast(256u << 20);
+    for (std::size_t i = 0; i < ballast.size(); i += 4096) ballast[i] = static_cast<char>(i);
+    expectClosedBox(readPartSafely(dir.file("box.stl"), 1.0, ReadLimits{64u << 20, 60.0}), 10.0 * 5.0 * 2.0,
+                    "beside 256 MB of the parent's");
+    EXPECT_NE(ballast[4096], 7);  // keeps the pages until after the read
 }
 
 // The reading process is stopped at its time limit whatever the reader does.
