@@ -306,6 +306,64 @@ def test_hostile_step_raises_the_command_lines_refusal(tmp_path):
         f"{path}: not a readable STEP file: entity #16 refers to #9999, which the file does not define")
 
 
+def test_low_level_calls_refuse_arrays_one_value_short_or_long(plate):
+    voxels = np.array(plate.voxels)
+    n = voxels.size
+    inspectors = velidor.Inspectors(voxels, plate.origin, plate.voxel_size, plate.triangles, plate.coords)
+    thickness = np.array(plate.thickness).reshape(-1)
+    pp = velidor.material("PP")
+    for count in (n - 1, n + 1):
+        wrong = np.resize(thickness, count)
+        with pytest.raises(ValueError, match=f"thickness must hold {n} values, got {count}"):
+            inspectors.inspect_thickness(wrong, 1, 1, 1, 1, 1, 1, 1, 0.2)
+        with pytest.raises(ValueError, match=f"thickness must hold {n} values, got {count}"):
+            velidor.Strip(voxels, wrong, plate.voxel_size, pp, reference_thickness=5)
+        with pytest.raises(ValueError, match=f"value_index must hold {n} values, got {count}"):
+            velidor.weld_lines(voxels, plate.fill_order, plate.fill_cost, np.zeros(count, dtype=np.uint32))
+    for origin in ([0, 0], [0, 0, 0, 0]):
+        with pytest.raises(ValueError, match="origin must hold 3 values"):
+            velidor.Inspectors(voxels, origin, plate.voxel_size, plate.triangles, plate.coords)
+
+
+def test_low_level_thickness_limits_reach_their_classes(plate):
+    """Limits in the host's order (far too thin, too thin, too thick, far too thick, extreme thin and
+    thick): each class gets the voxels of the thickness meant for it."""
+    voxels = np.array(plate.voxels)
+    gz = voxels.shape[0]
+    values = np.array([0.5, 1.4, 2.0, 3.0, 5.0, 7.0], dtype=np.float32)
+    thickness = np.zeros(voxels.shape, dtype=np.float32)
+    x = np.arange(voxels.shape[2])
+    thickness[:] = values[x * len(values) // len(x)]
+    inspectors = velidor.Inspectors(voxels, plate.origin, plate.voxel_size, plate.triangles, plate.coords)
+    inspectors.inspect_thickness(thickness, 1.0, 1.6, 2.6, 4.0, 0.6, 6.0, nominal=2.0, tolerance=0.2)
+    classes = inspectors.thickness_classes()
+    examined = np.zeros(voxels.shape, dtype=bool)
+    examined[1:gz - 1] = voxels[1:gz - 1] >= 240
+    flat = thickness.reshape(-1)
+    ids = np.flatnonzero(examined.reshape(-1))
+
+    def having(*kept):
+        return ids[np.isin(flat[ids], np.array(kept, dtype=np.float32))]
+
+    expected = {"far_too_thin": having(0.5), "too_thin": having(1.4), "too_thick": having(3.0),
+                "far_too_thick": having(5.0, 7.0), "extremely_thin": having(0.5), "extremely_thick": having(7.0)}
+    for name, want in expected.items():
+        assert len(want) > 0, name
+        assert np.array_equal(np.sort(classes[name]), want), name
+
+
+def test_fill_again_along_another_pull_axis(parts, tmp_path):
+    result = velidor.analyse(parts["plate"], voxel=VOXEL, gates=[(10, 10, 3)])
+    areas = result.report["grid"]["projectedArea"]
+    for k, axis in ((0, "x"), (1, "y")):
+        assert result.fill(pull=axis) is result
+        assert result.report["fill"]["projectionAxis"] == axis
+        clamp = result.report["estimates"]["clamp"]
+        assert clamp["pullAxis"] == axis and clamp["projectedAreaMm2"] == areas[k]
+        expected = program_report(tmp_path, parts["plate"], "--voxel", str(VOXEL), "--gate", "10,10,3", "--pull", axis)
+        assert comparable(result.report) == comparable(expected)
+
+
 def test_read_part_gives_the_mesh(parts, plate):
     coords, triangles = velidor.read_part(parts["plate"])
     assert coords.dtype == np.float64 and coords.shape[1] == 3 and triangles.dtype == np.int32
