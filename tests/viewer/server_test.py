@@ -104,6 +104,13 @@ class PullTest(unittest.TestCase):
                 self.assertNotIn("\n", answer["error"])
 
 
+def flip(token, k):
+    """The token with its k-th hex digit changed."""
+    return token[:k] + ("1" if token[k] == "0" else "0") + token[k + 1:]
+
+
+
+
 class ServerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -122,6 +129,10 @@ class ServerTest(unittest.TestCase):
             (None, good_host, 403), ("0" * 32, good_host, 403), (v.token[:-1], good_host, 403),
             (True, f"evil.example:{v.port}", 403), (True, "127.0.0.1", 403), (True, "", 403),
             (True, f"127.0.0.1:{v.port + 1}", 403),
+            # The token compared in every character, the Host header matched whole.
+            (flip(v.token, 0), good_host, 403), (flip(v.token, len(v.token) - 1), good_host, 403),
+            (v.token + "0", good_host, 403), (True, f"127.0.0.1:{v.port}0", 403),
+            (True, f"localhost:{v.port}.evil.example", 403), (True, f"x127.0.0.1:{v.port}", 403),
         ]
         for token, host, expected in cases:
             for path in ["/", "/api/report", "/api/array/cells"]:
@@ -163,6 +174,7 @@ class ServerTest(unittest.TestCase):
             ("{", 400, "bad JSON"), ("[1, 2]", 400, "object"), ('{"gates": 3}', 400, "gates"),
             ('{"gates": [[1, 2]]}', 400, "[x, y, z]"), ('{"gates": [[1, 2, "a"]]}', 400, "number"),
             ('{"pull": "w"}', 400, "pull"), ('{"injectionTime": -1}', 400, "injectionTime"),
+            ('{"injectionTime": 0}', 400, "injectionTime"),
             ('{"injectionTime": 1e999}', 400, ""), ('{"material": "CHEESE"}', 400, "CHEESE"),
             ('{"colour": "red"}', 400, "unknown field"), ('{"gates": [' + ",".join(["[1,2,3]"] * 65) + "]}", 400, "64"),
             ('{"snap": 1}', 400, "snap"), ('{"answer": "all"}', 400, "answer"),
@@ -177,6 +189,15 @@ class ServerTest(unittest.TestCase):
                 self.assertNotIn("\n", error)
         _, after = v.json("GET", "/api/report")
         self.assertEqual(after["fill"], before["fill"])
+
+    def test_sixty_four_gates_are_taken(self):
+        v = self.viewer
+        try:
+            status, answer = v.json("POST", "/api/fill", json.dumps({"gates": [[2.0, 2.0, 0.5]] * 64}))
+            self.assertEqual(status, 200, answer)
+            self.assertEqual(len(answer["fill"]["gates"]), 1)  # all on one voxel: one gate
+        finally:
+            v.json("POST", "/api/fill", json.dumps({"gates": [], "material": "PP", "pull": "z"}))
 
     def test_regate_moves_the_start_of_the_fill(self):
         v = self.viewer
@@ -418,6 +439,32 @@ class ServerTest(unittest.TestCase):
                          "cut.step: not a readable STEP file: it ends before END-ISO-10303-21; (cut short?)")
         _, report = v.json("GET", "/api/report")
         self.assertEqual(report["part"]["source"], "box.iges")
+
+
+class UploadTest(unittest.TestCase):
+    def test_extensions_in_any_case_and_no_copy_left_behind(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            before = os.environ.get("TMPDIR")
+            os.environ["TMPDIR"] = tmp
+            try:
+                v = Viewer(PROGRAM)
+            finally:
+                if before is None:
+                    del os.environ["TMPDIR"]
+                else:
+                    os.environ["TMPDIR"] = before
+            try:
+                box = ascii_stl(fixtures.box((0, 0, 0), (10, 6, 4)))
+                for name, data, expected in [("BOX.STL", box, 200), ("Box.Stl", box, 200),
+                                             ("broken.STL", b"solid nothing here\n", 400)]:
+                    with self.subTest(name=name):
+                        status, _, body = v.request("POST", f"/api/part?name={name}", body=data)
+                        self.assertEqual(status, expected, body)
+                        if expected == 200:
+                            self.assertEqual(v.json("GET", "/api/report")[1]["part"]["source"], name)
+                        self.assertEqual(os.listdir(tmp), [])
+            finally:
+                v.close()
 
 
 class LifecycleTest(unittest.TestCase):
