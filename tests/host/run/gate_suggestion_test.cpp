@@ -60,5 +60,34 @@ TEST(GateSuggestion, CancelledStopsBetweenFillRuns) {
     }
 }
 
+// Each suggested gate's weldRegions is the number of weld and meld lines the
+// report of a run from that gate lists (not the solver's raw regions).
+TEST(GateSuggestion, WeldRegionsCountTheLinesOfARunFromTheGate) {
+    ScratchDir dir;
+    CellShape ring(40, 32, 4, 0.5);
+    ring.box(0, 0, 0, 40, 32, 4).box(14, 10, 0, 26, 22, 4, false);  // a 20 x 16 x 2 mm plate, a 6 x 6 mm hole
+    writeBinaryStl(dir.file("ring.stl"), ring.mesh());
+    Options options;
+    options.input = dir.file("ring.stl");
+    options.voxelSize = 0.5;
+    options.quiet = true;
+    Progress progress(true);
+    Results results = analysePart(options, progress);
+    if (!results.fill.built) GTEST_SKIP() << "the fill solver returns no result yet";
+    GateSuggestionSettings settings;
+    settings.candidates = 8;
+    const GateSuggestion suggestion = suggestGates(results, options, settings, progress);
+    ASSERT_FALSE(suggestion.gates.empty());
+    bool linesDifferFromRegions = false;
+    for (const GateCandidate& gate : suggestion.gates) {
+        Options from = options;
+        from.gates = {gate.position};
+        const Results run = analysePart(from, progress);
+        EXPECT_EQ(gate.weldRegions, static_cast<int>(run.weld.lines.size()));
+        linesDifferFromRegions = linesDifferFromRegions || run.weld.lines.size() != run.weld.regions.size();
+    }
+    EXPECT_TRUE(linesDifferFromRegions) << "the fixture tells lines from regions for no gate";
+}
+
 }  // namespace
 }  // namespace velidor::host::test
