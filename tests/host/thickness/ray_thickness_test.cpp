@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "grid/voxelize.h"
 #include "part_fixtures.h"
@@ -117,6 +118,31 @@ TEST(RayThickness, DepthGradientGivesTheInwardDirectionAlongEachAxis) {
             }
             EXPECT_EQ(m.shareBelow(2.5f), 0.0) << "axis " << axis << ", voxel " << s;
         }
+    }
+}
+
+// A ray that runs level for one step and then climbs or falls on has not met
+// a face: it goes on and crosses its wall. A slab ten voxels thick whose depth
+// field levels off for a step on either side of its peak reads ten voxels from
+// both faces.
+TEST(RayThickness, OneLevelStepDoesNotStopARay) {
+    const float depthByLayer[] = {0.5f, 1.5f, 2.5f, 3.1f, 3.4f, 4.0f, 3.7f, 2.7f, 1.7f, 0.5f};  // voxel edges, z = 1 to 10
+    for (const double s : {0.25, 0.3}) {
+        const int gx = 12, gy = 12, gz = 12;
+        std::vector<unsigned char> voxels(static_cast<std::size_t>(gx) * gy * gz, kOutsideByte);
+        std::vector<float> depth(voxels.size(), 0.0f);
+        for (int z = 1; z <= 10; ++z)
+            for (int y = 1; y + 1 < gy; ++y)
+                for (int x = 1; x + 1 < gx; ++x) {
+                    const std::size_t id = x + gx * (y + static_cast<std::size_t>(gy) * z);
+                    voxels[id] = kInteriorByte;
+                    depth[id] = depthByLayer[z - 1] * static_cast<float>(s);
+                }
+        const std::vector<float> t = rayThickness(voxels, depth, {}, PartMesh{}, gx, gy, gz, s, 2);
+        for (const int column : {5, 6})
+            for (int z = 1; z <= 10; ++z)
+                EXPECT_NEAR(t[column + gx * (column + static_cast<std::size_t>(gy) * z)], 10.0 * s, 1e-5)
+                    << "z " << z << ", voxel " << s;
     }
 }
 
