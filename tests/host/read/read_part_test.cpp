@@ -118,10 +118,10 @@ TEST(ReadPart, MemoryBudgetBoundsTheFileAndTheChildsGrowth) {
     EXPECT_EQ(message(bytes).find("the file is larger than the memory budget"), std::string::npos) << message(bytes);
 
     // A parent far larger than the budget: the child starts as large.
-    std::vector<char> ballast(256u << 20);
+    std::vector<char> ballast(96u << 20);
     for (std::size_t i = 0; i < ballast.size(); i += 4096) ballast[i] = static_cast<char>(i);
-    expectClosedBox(readPartSafely(dir.file("box.stl"), 1.0, ReadLimits{64u << 20, 60.0}), 10.0 * 5.0 * 2.0,
-                    "beside 256 MB of the parent's");
+    expectClosedBox(readPartSafely(dir.file("box.stl"), 1.0, ReadLimits{32u << 20, 60.0}), 10.0 * 5.0 * 2.0,
+                    "beside 96 MB of the parent's");
     EXPECT_NE(ballast[4096], 7);  // keeps the pages until after the read
 }
 
