@@ -103,7 +103,7 @@ TEST(PartFileChecks, ExtensionIsTheLastNamesAndNeverAFoldersDot) {
         {"parts/BOX.STL", nullptr},
         {"parts.v2/box", "(no extension)"},
         {"parts.stl/box", "(no extension)"},
-        {"parts/box.step", "STEP files are not read"},
+        {"parts/box.step", "not a readable STEP file: it does not begin with ISO-10303-21;"},
         {"parts/box.txt", "(.txt)"},
     };
     for (const Case& c : cases) {
