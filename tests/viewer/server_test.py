@@ -442,7 +442,9 @@ class ServerTest(unittest.TestCase):
 
 
 class UploadTest(unittest.TestCase):
-    def test_extensions_in_any_case_and_no_copy_left_behind(self):
+    def test_extensions_in_any_case_and_no_copy_outlives_its_part(self):
+        """The private copy of an upload lives while its part is shown: a refused upload leaves none, the
+        next part's replaces it, and stopping the viewer removes the last."""
         with tempfile.TemporaryDirectory() as tmp:
             before = os.environ.get("TMPDIR")
             os.environ["TMPDIR"] = tmp
@@ -454,7 +456,9 @@ class UploadTest(unittest.TestCase):
                 else:
                     os.environ["TMPDIR"] = before
             try:
+                self.assertEqual(os.listdir(tmp), [])
                 box = ascii_stl(fixtures.box((0, 0, 0), (10, 6, 4)))
+                shown = []
                 for name, data, expected in [("BOX.STL", box, 200), ("Box.Stl", box, 200),
                                              ("broken.STL", b"solid nothing here\n", 400)]:
                     with self.subTest(name=name):
@@ -462,7 +466,13 @@ class UploadTest(unittest.TestCase):
                         self.assertEqual(status, expected, body)
                         if expected == 200:
                             self.assertEqual(v.json("GET", "/api/report")[1]["part"]["source"], name)
-                        self.assertEqual(os.listdir(tmp), [])
+                            self.assertEqual(len(os.listdir(tmp)), 1)
+                            self.assertNotIn(os.listdir(tmp)[0], shown)  # the earlier part's copy is gone
+                            shown = os.listdir(tmp)
+                        else:
+                            self.assertEqual(os.listdir(tmp), shown)
+                self.assertEqual(v.stop()[0], 0)
+                self.assertEqual(os.listdir(tmp), [])
             finally:
                 v.close()
 
