@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/input_error.h"
+#include "fill/materials.h"
 
 namespace velidor::host::test {
 namespace {
@@ -59,7 +59,7 @@ TEST(ComputeEstimates, ShotVolumeComesFromTheMeshOnlyWhenItIsClosed) {
         run.read.topology.overusedEdges = c.overusedEdges;
         run.read.topology.signedVolume = c.signedVolume;
         run.grid.voxelVolume = 1200.0;
-        const Estimates e = computeEstimates(run.inputs(), "PP", EstimateSettings{});
+        const Estimates e = computeEstimates(run.inputs(), *findResin("PP"), EstimateSettings{});
         EXPECT_EQ(e.volumeFromMesh, c.fromMesh) << c.what;
         EXPECT_DOUBLE_EQ(e.volumeCm3, c.volumeCm3) << c.what;
         EXPECT_DOUBLE_EQ(e.weightG, c.volumeCm3 * e.solidDensityKgM3 / 1000.0) << c.what;
@@ -73,16 +73,11 @@ TEST(ComputeEstimates, ClampForceTakesTheAreaProjectedAlongThePullAxis) {
         run.fill.pullAxis = axis;
         EstimateSettings settings;
         settings.cavityPressureMPa = 50.0;
-        const Estimates e = computeEstimates(run.inputs(), "abs", settings);
+        const Estimates e = computeEstimates(run.inputs(), *findResin("ABS"), settings);
         EXPECT_EQ(e.pullAxis, axis);
         EXPECT_DOUBLE_EQ(e.projectedAreaMm2, run.grid.projectedArea[axis]) << axis;
         EXPECT_DOUBLE_EQ(e.clampForceKN, run.grid.projectedArea[axis] * 50.0 / 1000.0) << axis;
     }
-}
-
-TEST(ComputeEstimates, UnknownMaterialIsRefused) {
-    SmallRun run;
-    EXPECT_THROW(computeEstimates(run.inputs(), "PPX", EstimateSettings{}), InputError);
 }
 
 // A row of surface voxels along x at y = z = 5 filled in order, its last two
