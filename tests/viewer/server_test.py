@@ -109,8 +109,6 @@ def flip(token, k):
     return token[:k] + ("1" if token[k] == "0" else "0") + token[k + 1:]
 
 
-
-
 class ServerTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
