@@ -29,6 +29,22 @@ function writeTurnedBox(file) {
   fs.writeFileSync(file, buffer);
 }
 
+// Canvas pixels of the parting line's colour (pure blue), within one unit.
+async function partingPixels(page) {
+  return page.evaluate(() => {
+    const source = document.getElementById('view');
+    const canvas = document.createElement('canvas');
+    canvas.width = source.width;
+    canvas.height = source.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(source, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let count = 0;
+    for (let i = 0; i < pixels.length; i += 4) count += pixels[i] <= 1 && pixels[i + 1] <= 1 && pixels[i + 2] >= 254;
+    return count;
+  });
+}
+
 const near = (a, b, tolerance) => a.every((v, k) => Math.abs(v - b[k]) <= tolerance);
 const dot = (a, b) => a.reduce((s, v, k) => s + v * b[k], 0);
 
@@ -69,6 +85,15 @@ async function main() {
     const report = await page.evaluate(() => window.velidorView.report);
     assert.ok(report.pull.turned && Math.abs(dot(report.pull.direction, PULL)) > 0.999);
     assert.strictEqual(report.undercuts.axes[2].rowPercent, 0);
+    // The parting line for the pull: the box's one rectangle, drawn in its own colour.
+    await settle(page);
+    const loops = await page.evaluate(() => window.velidorView.partingLoops());
+    assert.strictEqual(loops.length, 1, `${loops}`);
+    assert.match(loops[0], /loop 1 of 1: 40\.0 mm/);
+    assert.strictEqual(await partingPixels(page), 0, 'the parting line is shown on request');
+    await page.check('#show-parting');
+    await settle(page);
+    assert.ok(await partingPixels(page) > 20, 'parting line drawn');
 
     // A click on the turned part becomes a gate; the list names it in the file's frame, where the box is.
     const at = await pointOnPart(page, true);

@@ -193,6 +193,7 @@ Answer ViewerSession::fill(const std::string& body) {
         answer["fill"] = report["fill"];
         answer["weldLines"] = report["weldLines"];
         answer["estimates"] = report["estimates"];
+        answer["partingLine"] = report["partingLine"];
         if (flags.pageAnswer) {
             // The page draws the lines, not the solver's regions: the count is enough.
             answer["weldLines"]["regionCount"] = answer["weldLines"]["regions"].size();
@@ -258,6 +259,7 @@ void ViewerSession::streamFill(const StreamWrite& write, unsigned long ticket, c
     answer["weldLines"].erase("regions");
     answer["estimates"] = report["estimates"];
     answer["reportWarnings"] = report["warnings"];
+    answer["partingLine"] = report["partingLine"];
     answer["fill"] = report["fill"];
     answer["fill"]["layerRanges"] = fillLayerRanges(scene_);
     answer["warnings"] = progress.warnings();

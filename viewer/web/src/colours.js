@@ -52,3 +52,5 @@ export function valueColour(layer, value) {
 export const WELD_COLOUR = [255, 255, 0];
 export const MELD_COLOUR = [0, 255, 120];
 export const CAP_COLOUR = [255, 200, 150];
+// The parting line: a deep blue with no red or green, which no layer's colour reaches.
+export const PARTING_COLOUR = [0, 0, 255];

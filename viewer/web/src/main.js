@@ -11,7 +11,7 @@ import { LatestRequests } from './latest_requests.js';
 import { drawSuggestionMarkers, drawEstimateMarkers, markHiddenMarkers } from './markers.js';
 import { drawEstimates } from './estimates_panel.js';
 import { drawResults, rangeText, lineCounts } from './results_panel.js';
-import { drawWeldLines, resizeWeldLines } from './weld_lines_layer.js';
+import { drawWeldLines, resizeWeldLines, drawPartingLine } from './weld_lines_layer.js';
 import { CAP_COLOUR } from './colours.js';
 
 const $ = (id) => document.getElementById(id);
@@ -42,7 +42,8 @@ const suggestionGroup = new THREE.Group();
 const estimateGroup = new THREE.Group();
 const weldGroup = new THREE.Group();
 const pullGroup = new THREE.Group();
-scene3.add(estimateGroup, suggestionGroup, weldGroup, pullGroup);
+const partingGroup = new THREE.Group();
+scene3.add(estimateGroup, suggestionGroup, weldGroup, pullGroup, partingGroup);
 
 // The drawing stands in the analysis frame (turned so that a pull direction is
 // z); the reports' positions, and the gates the server takes, in the file's.
@@ -96,6 +97,7 @@ function resize() {
   camera.aspect = rect.width / Math.max(rect.height, 1);
   camera.updateProjectionMatrix();
   resizeWeldLines(weldGroup, canvasSize());
+  resizeWeldLines(partingGroup, canvasSize());
   render();
 }
 window.addEventListener('resize', resize);
@@ -194,6 +196,8 @@ function recolour() {
 
 function drawLines() {
   drawWeldLines(weldGroup, (view.report && view.report.weldLines.lines) || [], view.segments, canvasSize(), clipPlanes);
+  drawPartingLine(partingGroup, view.report && view.report.partingLine, toDrawn, canvasSize(), clipPlanes);
+  partingGroup.visible = $('show-parting').checked;
 }
 
 // A gate's ring, drawn over the part: a gate behind a wall still shows.
@@ -349,6 +353,7 @@ function drawPullArrow() {
   pullGroup.add(arrow);
   render();
 }
+view.partingLoops = () => partingGroup.children.map((o) => o.userData.tip);
 view.pullArrow = () => {
   const arrow = pullGroup.children[0];
   if (!arrow) return null;
@@ -452,6 +457,7 @@ const fills = new LatestRequests(sendFill, {
     }
     view.report.weldLines = answer.weldLines;
     view.report.estimates = answer.estimates;
+    if (answer.partingLine) view.report.partingLine = answer.partingLine;
     if (answer.reportWarnings) view.report.warnings = answer.reportWarnings;
     view.estimates = answer.estimates || view.estimates;
     const counts = lineCounts(answer.weldLines);
@@ -590,7 +596,7 @@ canvas.addEventListener('pointermove', (e) => {
   hoverPending = requestAnimationFrame(() => {
     hoverPending = null;
     const tip = $('hover');
-    const marker = pickMarker(e.clientX, e.clientY, [suggestionGroup, estimateGroup, weldGroup]);
+    const marker = pickMarker(e.clientX, e.clientY, [suggestionGroup, estimateGroup, weldGroup, partingGroup]);
     if (marker) { tip.textContent = marker.userData.tip; tip.hidden = false; return; }
     const hit = pick(e.clientX, e.clientY);
     if (!hit || !view.layer) { tip.hidden = true; return; }
@@ -679,6 +685,7 @@ $('section-axis').onchange = updateSection;
 $('section-position').oninput = updateSection;
 $('section-side').onchange = updateSection;
 $('show-lines').onchange = recolour;
+$('show-parting').onchange = () => { partingGroup.visible = $('show-parting').checked; render(); };
 for (const button of document.querySelectorAll('[data-view]')) {
   button.onclick = () => {
     const [sign, axis] = [button.dataset.view[0], button.dataset.view[1]];
