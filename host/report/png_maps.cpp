@@ -474,6 +474,31 @@ Image draftMap(const Results& r, const MapFrame& f) {
                 setPixel(img, f.left + px, f.top + py, c);
             }
     }
+    // The parting line for the run's pull, seen along it: where the mould's halves meet.
+    const bool parting = axis == r.fill.pullAxis && !r.partingLine.loops.empty();
+    if (parting) {
+        const double toPixel = f.scale / g.voxelSize;
+        auto pixel = [&](int vertex, int k) {
+            const double* v = &r.read.mesh.coords[3 * static_cast<std::size_t>(vertex)];
+            return k == 0 ? (v[f.right] - g.origin[f.right]) * toPixel : mh - (v[f.up] - g.origin[f.up]) * toPixel;
+        };
+        for (const PartingLoop& loop : r.partingLine.loops) {
+            const std::size_t n = loop.vertices.size();
+            for (std::size_t i = 0; i + (loop.closed ? 0 : 1) < n; ++i) {
+                const int a = loop.vertices[i], b = loop.vertices[(i + 1) % n];
+                const double x0 = pixel(a, 0), y0 = pixel(a, 1), x1 = pixel(b, 0), y1 = pixel(b, 1);
+                const int steps = std::max(1, static_cast<int>(std::ceil(std::max(std::fabs(x1 - x0), std::fabs(y1 - y0)))));
+                for (int s = 0; s <= steps; ++s) {
+                    const double t = static_cast<double>(s) / steps;
+                    const int px = static_cast<int>(std::floor(x0 + (x1 - x0) * t)),
+                              py = static_cast<int>(std::floor(y0 + (y1 - y0) * t));
+                    for (int d = 0; d < 2; ++d)  // two pixels wide, to be seen
+                        if (px + d >= 0 && py >= 0 && px + d < mw && py < mh)
+                            setPixel(img, f.left + px + d, f.top + py, kPartingLine);
+                }
+            }
+        }
+    }
     for (int k = 0; k < 2; ++k)
         placeView(c, f, k, meshView(r, kViewFrom[k], viewSide(f), [&](int t) {
                       return measure[t] < 0.0f ? kNeutralPart : scale(measure[t] / limit);
@@ -485,6 +510,10 @@ Image draftMap(const Results& r, const MapFrame& f) {
                   r.draft.percent[axis]));
     int x = kMargin;
     swatch(c, x, y + 34, kNeutralPart, text("draft of %g\u00b0 or more", r.draft.thresholdDegrees));
+    if (parting)
+        swatch(c, x, y + 34, kPartingLine,
+               text("parting line: %.0f loop(s), %.1f mm", static_cast<double>(r.partingLine.loops.size()),
+                    r.partingLine.length));
     projectionScaleBar(c, f, g);
     return finish(c);
 }

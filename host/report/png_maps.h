@@ -32,6 +32,8 @@ struct MapFrame {
 // Colours that tests and legends share.
 constexpr std::array<unsigned char, 3> kBackground = {255, 255, 255};
 constexpr std::array<unsigned char, 3> kNeutralPart = {200, 200, 200};
+// The parting line on the draft map along the pull.
+constexpr std::array<unsigned char, 3> kPartingLine = {0, 0, 255};
 constexpr std::array<unsigned char, 3> kWeldColour = {255, 0, 255};
 constexpr std::array<unsigned char, 3> kUndercutColour = {220, 30, 30};
 constexpr std::array<unsigned char, 3> kGateColour = {255, 255, 255};

@@ -5,6 +5,7 @@
 
 #include "part_fixtures.h"
 #include "read/mesh_topology.h"
+#include "inspect/parting_line.h"
 #include "report/png_maps.h"
 #include "thickness/sphere_thickness.h"
 
@@ -148,4 +149,37 @@ TEST(PngMaps, DraftMapShowsTheSideFacesThatLackDraftIn3D) {
 }
 
 }  // namespace
+// The parting line of the run's pull is drawn on the draft map along the pull,
+// on the box's outline, and not on maps along another axis.
+TEST(PngMaps, DraftMapAlongThePullDrawsThePartingLine) {
+    Results r = boxResults();
+    r.fill.pullAxis = 2;
+    r.partingLine = findPartingLine(r.read.mesh, {0.0, 0.0, 1.0});
+    ASSERT_EQ(r.partingLine.loops.size(), 1u);
+    const GridPlan& g = r.grid.part.grid;
+    for (int axis = 0; axis < 3; ++axis) {
+        const MapFrame f = mapFrame(g, axis);
+        const Image draft = renderMaps(r, axis)[4].second;
+        std::size_t onLine = 0, offOutline = 0;
+        for (int y = f.top; y < f.top + f.cellsUp * f.scale; ++y)
+            for (int x = f.left; x < f.left + f.cellsRight * f.scale; ++x) {
+                if (draft.at(x, y) != kPartingLine) continue;
+                ++onLine;
+                // The outline lies on the box's sides, 2..8 by 3..6 mm, within two pixels.
+                const double right = g.origin[f.right] + (x - f.left + 0.5) / f.scale * g.voxelSize;
+                const double up = g.origin[f.up] + (f.cellsUp * f.scale - (y - f.top) - 0.5) / f.scale * g.voxelSize;
+                const double slack = 2.0 * g.voxelSize / f.scale;
+                const bool side = std::fabs(right - 2.0) < slack || std::fabs(right - 8.0) < slack ||
+                                  std::fabs(up - 3.0) < slack || std::fabs(up - 6.0) < slack;
+                offOutline += !side;
+            }
+        if (axis == 2) {
+            EXPECT_GT(onLine, 100u);
+            EXPECT_EQ(offOutline, 0u);
+        } else {
+            EXPECT_EQ(onLine, 0u) << "axis " << axis;
+        }
+    }
+}
+
 }  // namespace velidor::host::test
