@@ -44,8 +44,11 @@ async function main() {
     const context = await browser.newContext({ bypassCSP: true, viewport: { width: 1100, height: 750 } });
     const page = await context.newPage();
     await page.goto(url);
+    await page.waitForFunction(() => window.velidorView && (window.velidorView.previewed || window.velidorView.ready),
+      null, { timeout: 600000, polling: 20 });
+    console.log(`first surface drawn ${((performance.now() - start) / 1000).toFixed(2)} s after start`);
     await page.waitForFunction(() => window.velidorView && window.velidorView.ready, null, { timeout: 600000, polling: 20 });
-    console.log(`first view drawn ${((performance.now() - start) / 1000).toFixed(2)} s after start`);
+    console.log(`first view with its layers drawn ${((performance.now() - start) / 1000).toFixed(2)} s after start`);
     await page.selectOption('#layer', 'fill-order');
     // Points on the part across the view, each clicked once.
     const spots = await page.evaluate((n) => {

@@ -25,6 +25,7 @@ struct PartingLoop {
 struct PartingLine {
     std::vector<PartingLoop> loops;  // longest first
     double length = 0.0;             // of all loops, mm
+    int axis = -1;                   // the grid axis it was found along, -1 for another direction
 };
 
 // Inputs: mesh (wound outward, mm), pull (a unit direction in the mesh's frame).

@@ -137,16 +137,22 @@ void finishRead(PartRead& read, Progress& progress) {
     meshBounds(read.mesh, read.fileLo, read.fileHi);
 }
 
-// Input: r with its part read. Output: every step after reading.
-Results analyseRead(const Options& options, Results r, Progress& progress);
+// Input: r with its part read. Output: every step after reading; voxelized,
+// when given, sees the part as soon as its grid exists.
+Results analyseRead(const Options& options, Results r, Progress& progress, const VoxelizedHook& voxelized = {});
 
 }  // namespace
 
 Results analysePart(const Options& options, Progress& progress, const std::string& name) {
+    return analysePart(options, progress, name, {});
+}
+
+Results analysePart(const Options& options, Progress& progress, const std::string& name,
+                    const VoxelizedHook& voxelized) {
     Results r;
     resolveResin(options);  // an unknown material or a bad material file is refused before the long steps
     r.read = readPart(options, progress, name);
-    return analyseRead(options, std::move(r), progress);
+    return analyseRead(options, std::move(r), progress, voxelized);
 }
 
 Results analyseMesh(const Options& options, PartMesh mesh, const std::string& source, Progress& progress) {
@@ -161,7 +167,7 @@ Results analyseMesh(const Options& options, PartMesh mesh, const std::string& so
 
 namespace {
 
-Results analyseRead(const Options& options, Results r, Progress& progress) {
+Results analyseRead(const Options& options, Results r, Progress& progress, const VoxelizedHook& voxelized) {
     if (options.pullDirection != std::array<double, 3>{0.0, 0.0, 0.0}) {
         r.read.frame = frameForPull(options.pullDirection);
         turnMesh(r.read.mesh, r.read.frame);
@@ -207,6 +213,7 @@ Results analyseRead(const Options& options, Results r, Progress& progress) {
         r.grid.projectedArea[axis] = covered * g.voxelSize * g.voxelSize;
     }
 
+    if (voxelized) voxelized(r);
     progress.begin("wall thickness");
     r.thickness.method = options.thicknessMethod;
     if (options.thicknessMethod == "sphere")

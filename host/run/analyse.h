@@ -2,6 +2,7 @@
 #ifndef VELIDOR_TOOLS_VELIDOR_ANALYSE_H
 #define VELIDOR_TOOLS_VELIDOR_ANALYSE_H
 
+#include <functional>
 #include <string>
 
 #include "base/options.h"
@@ -22,6 +23,14 @@ PartRead readPart(const Options& options, Progress& progress, const std::string&
 // as for readPart. Output: the results of reading, voxelizing, the thickness
 // and every analysis. Throws InputError for a part that cannot be analysed.
 Results analysePart(const Options& options, Progress& progress, const std::string& name = "");
+
+// Sees a run's part as soon as it is voxelized: read and grid set, nothing
+// measured yet; called on the analysing thread.
+using VoxelizedHook = std::function<void(const Results&)>;
+
+// As analysePart, and voxelized sees the part as soon as its grid exists.
+Results analysePart(const Options& options, Progress& progress, const std::string& name,
+                    const VoxelizedHook& voxelized);
 
 // Inputs: options (input unused), mesh in mm in the file's frame with vertex
 // ids in range, source (the part's name in the report), progress within its

@@ -21,9 +21,12 @@ namespace {
 void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progress) {
     const Resin resin = resolveResin(options);
     r.fill.pullAxis = options.pullAxis;
-    std::array<double, 3> pull{0.0, 0.0, 0.0};
-    if (options.pullAxis >= 0 && options.pullAxis < 3) pull[options.pullAxis] = 1.0;
-    r.partingLine = findPartingLine(r.read.mesh, pull);
+    if (r.partingLine.axis != options.pullAxis) {  // the mesh does not change between fills
+        std::array<double, 3> pull{0.0, 0.0, 0.0};
+        if (options.pullAxis >= 0 && options.pullAxis < 3) pull[options.pullAxis] = 1.0;
+        r.partingLine = findPartingLine(r.read.mesh, pull);
+        r.partingLine.axis = options.pullAxis;
+    }
     r.fill.gateVoxels.clear();
     r.fill.gateChosenBySolver = false;
     r.fill.bodies.clear();
@@ -51,9 +54,8 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     else if (r.fill.order.size() < static_cast<std::size_t>(r.grid.part.partVoxelCount))
         progress.warn(format("the fill reached %.0f of %.0f part voxels", static_cast<double>(r.fill.order.size()),
                              static_cast<double>(r.grid.part.partVoxelCount)));
-    progress.begin("pressure");
-    r.pressure = computeFillPressure(r.grid, r.thickness, r.fill, resin, options.maxPressureMPa);
-    // The estimates read the fill, not the weld lines: both run at once.
+    // The pressure and the estimates read the fill, not the weld lines: all three run at once,
+    // so that a viewer can draw the fill before them.
     EstimateSettings settings;
     settings.cavityPressureMPa = options.cavityPressureMPa;
     settings.ribFraction = options.ribFraction;
@@ -65,14 +67,27 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
         return std::make_pair(std::move(e),
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     });
+    const double maxPressure = options.maxPressureMPa;
+    std::future<std::pair<FillPressure, double>> pressure = std::async(launch, [&r, &resin, maxPressure] {
+        const auto start = std::chrono::steady_clock::now();
+        FillPressure p = computeFillPressure(r.grid, r.thickness, r.fill, resin, maxPressure);
+        return std::make_pair(std::move(p),
+                              std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    });
     progress.begin("weld lines");
     try {
         r.weld = runWeldLines(r.grid, r.fill);
     } catch (...) {
-        if (launch == std::launch::async) estimates.wait();
+        if (launch == std::launch::async) {
+            estimates.wait();
+            pressure.wait();
+        }
         throw;
     }
     progress.end();
+    std::pair<FillPressure, double> pressed = pressure.get();
+    r.pressure = std::move(pressed.first);
+    progress.record("pressure", pressed.second);
     std::pair<Estimates, double> done = estimates.get();
     r.estimates = std::move(done.first);
     progress.record("estimates", done.second);
@@ -87,6 +102,7 @@ void runFillAndWeldLines(Results& r, const Options& options, Progress& progress)
     WeldLines weld = std::move(r.weld);
     Estimates estimates = std::move(r.estimates);
     FillPressure pressure = std::move(r.pressure);
+    PartingLine parting = r.partingLine;
     try {
         runFillAndWeldLinesOnce(r, options, progress);
     } catch (...) {
@@ -94,6 +110,7 @@ void runFillAndWeldLines(Results& r, const Options& options, Progress& progress)
         r.weld = std::move(weld);
         r.estimates = std::move(estimates);
         r.pressure = std::move(pressure);
+        r.partingLine = std::move(parting);
         throw;
     }
 }

@@ -74,7 +74,9 @@ public:
               try {
                   host::Progress progress(options.quiet);
                   progress.onStep([&session](const std::string& step) { session.analysing(step); });
-                  session.load(host::analysePart(options, progress));
+                  session.load(host::analysePart(options, progress, "", [&session](const host::Results& voxelized) {
+                      session.preview(voxelized);
+                  }));
               } catch (const std::exception& e) {
                   session.fail(e.what());
                   failed = host::reportFailure(e);

@@ -60,6 +60,17 @@ void ViewerSession::analysing(const std::string& step) {
     step_ = step;
 }
 
+void ViewerSession::preview(const host::Results& voxelized) {
+    host::ViewScene scene = host::buildViewScene(voxelized);
+    nlohmann::json description = nlohmann::json::parse(host::sceneDescriptionJson(scene, voxelized));
+    description["preview"] = true;
+    description["layers"] = nlohmann::json::array();
+    std::lock_guard lock(progress_);
+    previewScene_ = std::move(scene);
+    previewJson_ = description.dump();
+    previewed_ = true;
+}
+
 void ViewerSession::load(host::Results results) {
     host::ViewScene scene = host::buildViewScene(results);
     {
@@ -83,6 +94,7 @@ Answer ViewerSession::progress() const {
     {
         std::lock_guard lock(progress_);
         answer["step"] = step_;
+        answer["preview"] = previewed_;
         if (!failure_.empty()) answer["error"] = failure_;
     }
     answer["seconds"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
@@ -104,6 +116,10 @@ Answer ViewerSession::report() const {
 }
 
 Answer ViewerSession::scene() const {
+    if (!ready_) {
+        std::lock_guard lock(progress_);
+        if (previewed_ && failure_.empty()) return {200, kJsonType, previewJson_};
+    }
     if (!ready_) return notReady();
     std::shared_lock lock(data_);
     nlohmann::json scene = nlohmann::json::parse(host::sceneDescriptionJson(scene_, results_));
@@ -125,9 +141,14 @@ Answer ViewerSession::scene() const {
 }
 
 Answer ViewerSession::array(const std::string& name) const {
+    const std::string binary = "application/octet-stream";
+    if (!ready_) {
+        std::lock_guard lock(progress_);
+        if (previewed_ && failure_.empty() && name == "cells") return {200, binary, host::cellBytes(previewScene_)};
+        if (previewed_ && failure_.empty() && name == "faces") return {200, binary, host::faceBytes(previewScene_)};
+    }
     if (!ready_) return notReady();
     std::shared_lock lock(data_);
-    const std::string binary = "application/octet-stream";
     if (name == "cells") return {200, binary, host::cellBytes(scene_)};
     if (name == "faces") return {200, binary, host::faceBytes(scene_)};
     if (name == "weld-line-segments") return {200, binary, host::segmentBytes(host::weldLineSegments(scene_, results_))};

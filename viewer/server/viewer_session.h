@@ -51,6 +51,10 @@ public:
     explicit ViewerSession(const host::Options& options);
     // Any thread: the analysis has begun this step.
     void analysing(const std::string& step);
+    // Any thread: the part is voxelized, nothing measured yet; until the
+    // analysis is done the scene and the cells and faces arrays are its
+    // surface (the scene marked "preview").
+    void preview(const host::Results& voxelized);
     // Any thread: the analysis is done; the session serves its results.
     void load(host::Results results);
     // Any thread: the analysis failed with this one-line reason.
@@ -109,6 +113,9 @@ private:
     std::atomic<bool> ready_{false};
     mutable std::mutex progress_;      // step_, failure_
     std::string step_ = "starting";
+    bool previewed_ = false;             // previewScene_ and previewJson_ hold the voxelized part's surface
+    host::ViewScene previewScene_;
+    std::string previewJson_;
     std::string failure_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     Answer notReady() const;

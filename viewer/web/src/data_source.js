@@ -46,7 +46,7 @@ export class ServerSource {
       const p = await this.json('/api/progress');
       if (p.error) throw new Error(p.error);
       if (p.ready) return;
-      onProgress(p.step, p.seconds);
+      await onProgress(p.step, p.seconds, p);
       await new Promise((ok) => setTimeout(ok, 150));
     }
   }

@@ -335,6 +335,7 @@ async function loadScene() {
   drawEstimateLayer();
   drawGates();
   drawPullArrow();
+  view.previewBeforeReady = Boolean(view.previewed);
   view.ready = true;
 }
 
@@ -763,9 +764,30 @@ if (source.interactive) {
 
 // The server prints its address before the part is analysed: the page says
 // how far the analysis has come until there is something to draw.
+// While the part is measured, its voxelized surface is drawn in grey.
+async function drawPreview() {
+  const scene = await source.scene();
+  if (!scene.preview || view.ready) return;
+  const [cells, faces] = await Promise.all([source.array('cells'), source.array('faces')]);
+  if (view.ready) return;
+  view.scene = scene;
+  view.surface = buildSurface(scene, new Uint16Array(cells), new Uint8Array(faces));
+  const grey = { categorical: true, lo: 0, hi: 1 };
+  colourSurface(view.surface, grey, new Float32Array(view.surface.quadCell.length).fill(0), null);
+  scene3.add(view.surface.mesh);
+  view.previewed = true;
+  resize();
+  fit();
+}
+
 async function start() {
   $('status').className = 'busy';
-  await source.waitReady((step, seconds) => { $('status').textContent = `analysing the part: ${step}… ${seconds.toFixed(1)} s`; });
+  let previewing = null;
+  await source.waitReady((step, seconds, p) => {
+    $('status').textContent = `analysing the part: ${step}… ${seconds.toFixed(1)} s`;
+    if (p && p.preview && !previewing) previewing = drawPreview().catch(() => {});
+  });
+  if (previewing) await previewing;
   $('status').textContent = '';
   $('status').className = '';
   await loadScene();
