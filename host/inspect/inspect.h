@@ -3,6 +3,7 @@
 #define VELIDOR_HOST_INSPECT_INSPECT_H
 
 #include "inspect/inspection_results.h"
+#include "inspect/inspectors_handle.h"
 #include "inspect/knife_edges.h"
 #include "inspect/moulding_inspections.h"
 #include "inspect/parting_line.h"

@@ -8,6 +8,7 @@
 #include "base/input_error.h"
 #include "base/text_format.h"
 #include "grid/extent.h"
+#include "inspect/inspectors_handle.h"
 #include "inspect/knife_edges.h"
 #include "VelidorInteractiveSolver.h"
 
@@ -16,12 +17,6 @@ namespace velidor::host {
 namespace api = VelidorInteractiveSolver;
 
 namespace {
-
-// The inspectors are released however the inspections end.
-struct ReleaseInspectors {
-    void operator()(api::MouldingInspectors* inspectors) const { api::ReleaseMouldingInspectors(inspectors); }
-};
-using InspectorsHandle = std::unique_ptr<api::MouldingInspectors, ReleaseInspectors>;
 
 void readThicknessClasses(const GridPlan& grid, api::MouldingInspectors* inspectors, ThicknessResult& thickness) {
     using Ids = std::vector<unsigned int> (*)(api::MouldingInspectors*);

@@ -13,6 +13,7 @@
 #include "base/input_error.h"
 #include "base/text_format.h"
 #include "grid/voxelize.h"
+#include "inspect/inspectors_handle.h"
 #include "inspect/parting_line.h"
 #include "read/mesh_topology.h"
 #include "read/part_frame.h"
@@ -27,10 +28,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kFaceGroups = 6;
 // Face groups smaller than this share of the surface are no planar face worth a pull.
 constexpr double kLeastFaceGroupShare = 0.01;
-
-struct ReleaseInspectors {
-    void operator()(api::MouldingInspectors* inspectors) const { api::ReleaseMouldingInspectors(inspectors); }
-};
 
 double dot(const std::array<double, 3>& a, const std::array<double, 3>& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
@@ -151,7 +148,7 @@ PullScreen measure(const PartRead& read, const std::array<double, 3>& direction,
     screen.voxelMm = plan.voxelSize;
     int gridSize[3] = {plan.gridX, plan.gridY, plan.gridZ};
     double origin[3] = {plan.origin[0], plan.origin[1], plan.origin[2]};
-    std::unique_ptr<api::MouldingInspectors, ReleaseInspectors> inspectors(
+    InspectorsHandle inspectors(
         api::InitMouldingInspectors(gridSize, part.voxels, origin, plan.voxelSize, mesh.triangleCount(),
                                     mesh.vertexCount(), mesh.triangles.data(), mesh.coords.data()));
     if (inspectors == nullptr) throw InputError(read.source + ": the library refused the part's grid or mesh");

@@ -85,6 +85,23 @@ async function settle(page) {
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
 }
 
+// In the page: how many canvas pixels have the colour rgb, within one unit per channel.
+async function pixelsOf(page, rgb) {
+  return page.evaluate((rgb) => {
+    const source = document.getElementById('view');
+    const canvas = document.createElement('canvas');
+    canvas.width = source.width;
+    canvas.height = source.height;
+    const context = canvas.getContext('2d');
+    context.drawImage(source, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let count = 0;
+    for (let i = 0; i < pixels.length; i += 4)
+      count += [0, 1, 2].every((a) => Math.abs(pixels[i + a] - rgb[a]) <= 1);
+    return count;
+  }, rgb);
+}
+
 // A point of the part on screen: the first hit on a grid of canvas positions.
 async function pointOnPart(page, fromLeft) {
   return page.evaluate((fromLeft) => {
@@ -102,4 +119,6 @@ async function pointOnPart(page, fromLeft) {
 }
 
 
-module.exports = { FAST, CHROMIUM_ARGS, findChromium, startViewer, legendPixels, layerColoursSeen, settle, pointOnPart };
+module.exports = {
+  FAST, CHROMIUM_ARGS, findChromium, startViewer, legendPixels, layerColoursSeen, settle, pointOnPart, pixelsOf,
+};

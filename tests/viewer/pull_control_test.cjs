@@ -11,7 +11,7 @@ const assert = require('assert');
 
 const [program, nodeModules] = process.argv.slice(2);
 const { chromium } = require(path.resolve(nodeModules, 'playwright-core'));
-const { CHROMIUM_ARGS, findChromium, startViewer, settle, pointOnPart } = require('./page_helpers.cjs');
+const { CHROMIUM_ARGS, findChromium, startViewer, settle, pointOnPart, pixelsOf } = require('./page_helpers.cjs');
 
 // Rows of an orthonormal turn; the box's own z lies along the third row in the file.
 const TURN = [[0.8, -0.6, 0.0], [0.36, 0.48, -0.8], [0.48, 0.64, 0.6]];
@@ -29,21 +29,8 @@ function writeTurnedBox(file) {
   fs.writeFileSync(file, buffer);
 }
 
-// Canvas pixels of the parting line's colour (pure blue), within one unit.
-async function partingPixels(page) {
-  return page.evaluate(() => {
-    const source = document.getElementById('view');
-    const canvas = document.createElement('canvas');
-    canvas.width = source.width;
-    canvas.height = source.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(source, 0, 0);
-    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
-    let count = 0;
-    for (let i = 0; i < pixels.length; i += 4) count += pixels[i] <= 1 && pixels[i + 1] <= 1 && pixels[i + 2] >= 254;
-    return count;
-  });
-}
+// Canvas pixels of the parting line's colour, pure blue.
+const partingPixels = (page) => pixelsOf(page, [0, 0, 255]);
 
 const near = (a, b, tolerance) => a.every((v, k) => Math.abs(v - b[k]) <= tolerance);
 const dot = (a, b) => a.reduce((s, v, k) => s + v * b[k], 0);
