@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "report/file_positions.h"
+
 namespace velidor::host {
 
 namespace {
@@ -48,7 +50,6 @@ void printEstimates(std::ostream& out, const Results& r) {
 
 void writeEstimatesJson(JsonWriter& json, const Results& r) {
     const Estimates& e = r.estimates;
-    const PartFrame& frame = r.grid.part.grid.frame;
     json.beginObject("estimates");
     json.value("computed", e.computed);
     json.beginObject("shot");
@@ -75,7 +76,7 @@ void writeEstimatesJson(JsonWriter& json, const Results& r) {
     json.beginArray("airTraps");
     for (const AirTrap& t : e.airTraps) {
         json.beginObject();
-        json.point("position", frame.toFile(t.position).data());
+        writePosition(json, "position", r.grid.part.grid, t.position);
         json.value("fillCost", t.fillCost);
         json.value("fillShare", t.fillShare);
         json.endObject();
@@ -91,12 +92,8 @@ void writeEstimatesJson(JsonWriter& json, const Results& r) {
         json.value("voxels", s.voxels);
         json.value("maxThicknessMm", s.maxThicknessMm);
         json.value("wallMm", s.wallMm);
-        json.point("position", frame.toFile(s.position).data());
-        const Extent extent = fileExtent(r.grid.part.grid, s.extent);
-        json.beginObject("extent");
-        json.point("min", extent.lo);
-        json.point("max", extent.hi);
-        json.endObject();
+        writePosition(json, "position", r.grid.part.grid, s.position);
+        writeExtent(json, "extent", r.grid.part.grid, s.extent);
         json.endObject();
     }
     json.endArray();

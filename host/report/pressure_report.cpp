@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "report/file_positions.h"
+
 namespace velidor::host {
 
 namespace {
@@ -13,10 +15,6 @@ std::string text(const char* pattern, double a = 0, double b = 0, double c = 0, 
     return buffer;
 }
 
-std::string extentText(const Extent& e) {
-    if (e.empty) return "-";
-    return text("(%.2f, %.2f, %.2f) to ", e.lo[0], e.lo[1], e.lo[2]) + text("(%.2f, %.2f, %.2f) mm", e.hi[0], e.hi[1], e.hi[2]);
-}
 
 }  // namespace
 
@@ -37,7 +35,7 @@ void printFillPressure(std::ostream& out, const Results& r) {
     for (const FillRiskRegion& region : p.regions)
         out << "    " << region.kind << text(", %.0f voxels (%.2f %%), up to %.1f MPa, ", region.voxels,
                                            100.0 * region.share, region.maxPressureMPa)
-            << extentText(region.extent) << "\n";
+            << extentText(r.grid.part.grid, region.extent) << "\n";
 }
 
 void writeFillPressureJson(JsonWriter& json, const Results& r) {
@@ -70,11 +68,8 @@ void writeFillPressureJson(JsonWriter& json, const Results& r) {
         json.value("voxels", region.voxels);
         json.value("share", region.share);
         json.value("maxPressureMPa", region.maxPressureMPa);
-        json.point("position", region.position.data());
-        json.beginObject("extent");
-        json.point("min", region.extent.lo);
-        json.point("max", region.extent.hi);
-        json.endObject();
+        writePosition(json, "position", r.grid.part.grid, region.position);
+        writeExtent(json, "extent", r.grid.part.grid, region.extent);
         json.endObject();
     }
     json.endArray();

@@ -4,6 +4,7 @@
 
 #include "report/cad_report.h"
 #include "report/estimates_report.h"
+#include "report/file_positions.h"
 #include "report/gate_suggestion_report.h"
 #include "report/map_text.h"
 #include "report/output_files.h"

@@ -11,6 +11,7 @@
 #include "fill/weld_regions.h"
 #include "report/cad_report.h"
 #include "report/estimates_report.h"
+#include "report/file_positions.h"
 #include "report/pressure_report.h"
 #include "thickness/thickness_figures.h"
 #include "thickness/thickness_limits.h"
@@ -31,13 +32,6 @@ std::string line(const char* pattern, ...) {
     return text;
 }
 
-// Findings are kept in the analysis frame and reported in the file's.
-std::string extentText(const GridPlan& g, const Extent& found) {
-    if (found.empty) return "-";
-    const Extent e = fileExtent(g, found);
-    return line("(%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f) mm", e.lo[0], e.lo[1], e.lo[2], e.hi[0], e.hi[1], e.hi[2]);
-}
-
 double share(std::size_t count, int total) { return total > 0 ? 100.0 * static_cast<double>(count) / total : 0.0; }
 
 // Knife edges narrowest first, ties in list order.
@@ -48,19 +42,6 @@ std::vector<std::size_t> narrowestKnives(const Results& r) {
                      [&](std::size_t a, std::size_t b) { return r.knives.widths[a] < r.knives.widths[b]; });
     if (order.size() > kListedFindings) order.resize(kListedFindings);
     return order;
-}
-
-void writeExtent(JsonWriter& json, const char* key, const GridPlan& g, const Extent& found) {
-    const Extent e = fileExtent(g, found);
-    if (e.empty) {
-        json.beginObject(key);
-        json.endObject();
-        return;
-    }
-    json.beginObject(key);
-    json.point("min", e.lo);
-    json.point("max", e.hi);
-    json.endObject();
 }
 
 // The pull the parting line is seen along, in the file's frame.

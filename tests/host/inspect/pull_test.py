@@ -75,6 +75,8 @@ with tempfile.TemporaryDirectory() as tmp:
             # Positions come back in the file's frame: turned back, they lie in the part's walls.
             points = [turned["thickness"]["thinnest"]["at"], turned["thickness"]["thickest"]["at"]]
             points += turned["fill"]["gates"]
+            points += [t["position"] for t in turned["estimates"]["airTraps"]]
+            points += [r["position"] for r in turned["pressure"]["regions"]]
             high = 15 if name == "cup" else 12
             for p in points:
                 q = apply(BACK, p)
