@@ -10,6 +10,7 @@
 #include "fill/materials.h"
 #include "fill/pressure.h"
 #include "fill/pressure_result.h"
+#include "fill/meeting_lines.h"
 #include "fill/weld_regions.h"
 
 #endif

@@ -42,11 +42,11 @@ struct WeldRegion {
 // A weld or meld line on the part's surface: where fronts from different directions meet.
 struct WeldLine {
     int voxelCount = 0;         // surface voxels on the line
-    double length = 0.0;        // longest side of its extent, mm
-    double meetingAngle = 0.0;  // median over its voxels, degrees: 180 head on
+    double length = 0.0;        // along the line, mm
+    double meetingAngle = 0.0;  // median over its voxels of the angle between the fronts' arrivals, degrees: 180 head on
     bool weld = false;          // meetingAngle at least kWeldAngleDegrees; otherwise a meld line
     Extent extent;
-    std::vector<unsigned int> ids;  // its voxels next to the surface layer
+    std::vector<unsigned int> ids;  // its surface voxels, ascending
 };
 
 struct WeldLines {

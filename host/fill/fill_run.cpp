@@ -12,6 +12,7 @@
 #include "base/text_format.h"
 #include "fill/gates.h"
 #include "fill/materials.h"
+#include "fill/meeting_lines.h"
 #include "fill/weld_regions.h"
 #include "VelidorInteractiveSolver.h"
 
@@ -94,7 +95,7 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
     api::ReleseStrip(strip);
 }
 
-WeldLines runWeldLines(Grid& grid, FillResult& fill) {
+WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm) {
     WeldLines weld;
     if (fill.order.empty()) return weld;
     const GridPlan& g = grid.part.grid;
@@ -118,7 +119,7 @@ WeldLines runWeldLines(Grid& grid, FillResult& fill) {
     }
     api::ReleseWeldLines(found);
     findWeldRegions(grid.part, weld);
-    findWeldLines(grid.part, fill, weld);
+    findMeetingLines(grid.part, fill, wallMm, weld);
     return weld;
 }
 

@@ -22,10 +22,10 @@ namespace velidor::host {
 void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, const Resin& resin, FillResult& fill,
              Progress& progress);
 
-// Inputs: grid, fill (order and cost). Output: the solver's weld voxels and
-// scores, their regions and the weld and meld lines among them; empty
-// without a fill.
-WeldLines runWeldLines(Grid& grid, FillResult& fill);
+// Inputs: grid, fill (order and cost), the nominal wall (mm). Output: the
+// solver's weld voxels, scores and regions, and the weld and meld lines where
+// the fronts meet; empty without a fill.
+WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm);
 
 }  // namespace velidor::host
 

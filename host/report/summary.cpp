@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/json_writer.h"
-#include "fill/weld_regions.h"
 #include "report/cad_report.h"
+#include "fill/meeting_lines.h"
 #include "report/estimates_report.h"
 #include "report/file_positions.h"
 #include "report/pressure_report.h"
@@ -168,8 +168,9 @@ void printSummary(std::ostream& out, const Results& r) {
     std::size_t welds = 0;
     for (const WeldLine& w : r.weld.lines) welds += w.weld;
     out << line("Weld lines: %zu weld and %zu meld lines on the surface where fronts meet at %g degrees or more "
-                "(weld from %g), at least %d voxels long\n",
-                welds, r.weld.lines.size() - welds, kMinMeetingAngleDegrees, kWeldAngleDegrees, kMinLineSpanVoxels);
+                "(weld from %g), at least %.2f mm long\n",
+                welds, r.weld.lines.size() - welds, kMinMeetingAngleDegrees, kWeldAngleDegrees,
+                minLineLength(r.grid.part.grid.voxelSize, r.thickness.nominal));
     for (std::size_t k = 0; k < r.weld.lines.size() && k < kListedFindings; ++k)
         out << line("  %s line %.2f mm long, fronts meet at %.0f degrees, %s\n", r.weld.lines[k].weld ? "weld" : "meld",
                     r.weld.lines[k].length, r.weld.lines[k].meetingAngle, extentText(g, r.weld.lines[k].extent).c_str());
@@ -374,7 +375,7 @@ void writeJson(std::ostream& out, const Results& r) {
     json.endArray();
     json.value("minMeetingAngleDegrees", kMinMeetingAngleDegrees);
     json.value("weldAngleDegrees", kWeldAngleDegrees);
-    json.value("minLineLength", kMinLineSpanVoxels * g.voxelSize);
+    json.value("minLineLength", minLineLength(g.voxelSize, r.thickness.nominal));
     json.beginArray("lines");
     for (const WeldLine& w : r.weld.lines) {
         json.beginObject();

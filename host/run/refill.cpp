@@ -76,7 +76,7 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     });
     progress.begin("weld lines");
     try {
-        r.weld = runWeldLines(r.grid, r.fill);
+        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal);
     } catch (...) {
         if (launch == std::launch::async) {
             estimates.wait();

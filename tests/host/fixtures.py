@@ -124,3 +124,108 @@ def rotation(axis, degrees):
     c, s = math.cos(math.radians(degrees)), math.sin(math.radians(degrees))
     return {"x": [[1, 0, 0], [0, c, -s], [0, s, c]], "y": [[c, 0, s], [0, 1, 0], [-s, 0, c]],
             "z": [[c, -s, 0], [s, c, 0], [0, 0, 1]]}[axis]
+
+
+def prism(polygon, length, axis=1):
+    """A straight prism: the simple polygon (counter-clockwise (u, v) points, mm) swept `length` mm along
+    `axis` (0 x, 1 y, 2 z) from 0; (u, v) are the two other axes in cyclic order (axis 1: u = z, v = x)."""
+    u, v = (axis + 1) % 3, (axis + 2) % 3
+
+    def point(q, w):
+        p = [0.0, 0.0, 0.0]
+        p[u], p[v], p[axis] = q[0], q[1], w
+        return tuple(p)
+
+    def area2(a, b, c):
+        return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+
+    def inside(p, a, b, c):
+        return area2(a, b, p) > 0 and area2(b, c, p) > 0 and area2(c, a, p) > 0
+
+    # Ear clipping of the cap.
+    rest, cap = list(range(len(polygon))), []
+    while len(rest) > 3:
+        for k in range(len(rest)):
+            a, b, c = rest[k - 1], rest[k], rest[(k + 1) % len(rest)]
+            pa, pb, pc = polygon[a], polygon[b], polygon[c]
+            if area2(pa, pb, pc) <= 0 or any(inside(polygon[m], pa, pb, pc) for m in rest if m not in (a, b, c)):
+                continue
+            cap.append((a, b, c))
+            rest.pop(k)
+            break
+        else:
+            raise ValueError("polygon is not simple and counter-clockwise")
+    cap.append(tuple(rest))
+    triangles = []
+    for a, b, c in cap:
+        triangles.append((point(polygon[a], 0), point(polygon[c], 0), point(polygon[b], 0)))
+        triangles.append((point(polygon[a], length), point(polygon[b], length), point(polygon[c], length)))
+    for k in range(len(polygon)):
+        p, q = polygon[k], polygon[(k + 1) % len(polygon)]
+        triangles += [(point(p, 0), point(q, 0), point(q, length)), (point(p, 0), point(q, length), point(p, length))]
+    return triangles
+
+
+def bar(length=60, side=4):
+    """A length x side x side mm bar along x."""
+    return box((0, 0, 0), (length, side, side))
+
+
+def l_bracket(wall=2, leg=16, width=12):
+    """An L of uniform wall along y: a leg along x (z 0..wall) and one along z (x 0..wall), both leg long."""
+    return lattice_solid([[0, wall, leg], [0, width], [0, wall, leg]], lambda i, j, k: i == 0 or k == 0)
+
+
+def cup(wall=2, side=20, height=14):
+    """An open box of uniform wall: bottom z 0..wall, four walls up to height."""
+    lines = [[0, wall, side - wall, side], [0, wall, side - wall, side], [0, wall, height]]
+    return lattice_solid(lines, lambda i, j, k: k == 0 or i != 1 or j != 1)
+
+
+def ribbed_plate(rib, wall=2, width=20, depth=12, height=8):
+    """A wall-thick plate (z 0..wall) with a rib `rib` mm thick, standing height mm above it, along y at the
+    middle of x; one closed surface."""
+    x0, x1 = (width - rib) / 2, (width + rib) / 2
+    return lattice_solid([[0, x0, x1, width], [0, depth], [0, wall, wall + height]], lambda i, j, k: k == 0 or i == 1)
+
+
+def plate_with_round_hole(radius=3, size=(40, 20), centre=(20, 10), thickness=2, sides=48):
+    """A plate with a round hole through it (z 0..thickness): rings of points at the same angles on the
+    hole and on the outline, joined by quads."""
+    import math
+    cx, cy = centre
+    corners = [(size[0], size[1]), (0, size[1]), (0, 0), (size[0], 0)]
+    angles = sorted({2 * math.pi * k / sides for k in range(sides)} |
+                    {math.atan2(y - cy, x - cx) % (2 * math.pi) for x, y in corners})
+
+    def outline(a):
+        dx, dy = math.cos(a), math.sin(a)
+        t = min(t for t in [(size[0] - cx) / dx if dx > 1e-12 else None, -cx / dx if dx < -1e-12 else None,
+                            (size[1] - cy) / dy if dy > 1e-12 else None, -cy / dy if dy < -1e-12 else None]
+                if t is not None)
+        return (cx + t * dx, cy + t * dy)
+
+    inner = [(cx + radius * math.cos(a), cy + radius * math.sin(a)) for a in angles]
+    outer = [outline(a) for a in angles]
+    triangles = []
+    for k in range(len(angles)):
+        i0, i1, o0, o1 = inner[k], inner[(k + 1) % len(angles)], outer[k], outer[(k + 1) % len(angles)]
+        for z, flip in ((0.0, True), (float(thickness), False)):
+            q = [(*i0, z), (*o0, z), (*o1, z), (*i1, z)]
+            if flip:
+                q.reverse()
+            triangles += [(q[0], q[1], q[2]), (q[0], q[2], q[3])]
+        for a, b, outward in ((o0, o1, True), (i1, i0, True)):
+            triangles += [((*a, 0.0), (*b, 0.0), (*b, float(thickness))),
+                          ((*a, 0.0), (*b, float(thickness)), (*a, float(thickness)))]
+    return triangles
+
+
+def v_groove(width=12, depth=8, height=6, groove=3, opening=4):
+    """A block width x depth x height mm (x, y, z) with a V-groove along y in its top face: opening mm wide,
+    groove mm deep, its root at x = width / 2."""
+    half = width / 2
+    # Counter-clockwise in (z, x): the prism's cross-section, swept along y.
+    outline = [(0, 0), (0, width), (height, width), (height, half + opening / 2), (height - groove, half),
+               (height, half - opening / 2), (height, 0)]
+    return prism([(z, x) for z, x in reversed(outline)], depth, axis=1)

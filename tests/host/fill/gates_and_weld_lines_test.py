@@ -68,35 +68,73 @@ with tempfile.TemporaryDirectory() as tmp:
         check(status == 0 and all(b["reached"] for b in r["fill"]["bodies"]) and r["fill"]["voxelsReached"] ==
               r["grid"]["partVoxels"], "two bodies, two gates: %s" % (r and r["fill"]))
 
-    # Convex parts filled from one gate anywhere: no weld line, whatever the solver's raw weld voxels.
+    # Convex parts filled from one gate anywhere: no weld line at either voxel size, whatever the solver's
+    # raw weld voxels.
+    fixtures.write_stl(os.path.join(tmp, "cylinder.stl"), fixtures.disk(5, 10))
     for stl, gate in [("block.stl", []), ("block.stl", ["--gate", "0,0,0"]), ("disk.stl", []),
-                      ("disk.stl", ["--gate", "0,0,1.5"]), ("disk.stl", ["--gate", "10,0,0.7"])]:
-        status, out, err, r = analyse(tmp, stl, "--voxel", "0.2", *gate)
-        check(status == 0, "%s %s: status %d: %s" % (stl, gate, status, err))
-        if status == 0 and r["fill"]["built"]:
-            check(r["weldLines"]["lines"] == [], "%s %s: weld lines %s" % (stl, gate, r["weldLines"]["lines"]))
-            check("regions" in r["weldLines"] and "voxels" in r["weldLines"], "%s: raw weld keys" % stl)
+                      ("disk.stl", ["--gate", "0,0,1.5"]), ("disk.stl", ["--gate", "10,0,0.7"]),
+                      ("cylinder.stl", ["--gate", "0,0,0"]), ("cylinder.stl", ["--gate", "5,0,5"]),
+                      ("cylinder.stl", ["--gate", "0,0,10"])]:
+        for voxel in ("0.3", "0.22"):
+            status, out, err, r = analyse(tmp, stl, "--voxel", voxel, *gate)
+            check(status == 0, "%s %s: status %d: %s" % (stl, gate, status, err))
+            if status == 0 and r["fill"]["built"]:
+                check(r["weldLines"]["lines"] == [], "%s %s at %s: weld lines %s" % (stl, gate, voxel, r["weldLines"]["lines"]))
+                check("regions" in r["weldLines"] and "voxels" in r["weldLines"], "%s: raw weld keys" % stl)
 
-    # A plate gated at its left edge, a square hole (x 17 to 23) in the way: the fronts part around the
-    # hole and meet again behind it, along y = 10 from the hole's far side onward.
-    for gate in ["0,10,1", "0,9,1"]:
-        status, out, err, r = analyse(tmp, "hole.stl", "--voxel", "0.2", "--gate", gate)
-        check(status == 0, "hole: status %d: %s" % (status, err))
-        if status != 0 or not r["fill"]["built"]:
-            continue
-        lines = r["weldLines"]["lines"]
-        check(len(lines) >= 1, "hole, gate %s: no line behind the hole" % gate)
+    def weld_lines(stl, voxel, *gates):
+        status, out, err, r = analyse(tmp, stl, "--voxel", str(voxel), *sum((["--gate", g] for g in gates), []))
+        check(status == 0 and r["fill"]["built"], "%s at %s: status %d: %s" % (stl, voxel, status, err))
+        if status != 0:
+            return []
+        for line in r["weldLines"]["lines"]:
+            check(line["length"] >= r["weldLines"]["minLineLength"], "%s at %s: short line %s" % (stl, voxel, line))
+        return r["weldLines"]["lines"]
+
+    def same_lines(a, b, coarse, what):
+        """Two voxel sizes agree on the number and kind of lines, and on their lengths within two voxels."""
+        key = lambda line: (line["kind"], line["length"])
+        a, b = sorted(a, key=key), sorted(b, key=key)
+        check([l["kind"] for l in a] == [l["kind"] for l in b], "%s: kinds %s and %s" % (what, a, b))
+        for x, y in zip(a, b):
+            check(abs(x["length"] - y["length"]) <= 2 * coarse, "%s: lengths %g and %g" % (what, x["length"], y["length"]))
+
+    # A 60 x 4 x 4 mm bar gated at both ends: the fronts meet head on all round its middle, one weld line
+    # around the section at x = 30, as long as the section's perimeter (16 mm).
+    fixtures.write_stl(os.path.join(tmp, "bar.stl"), fixtures.bar())
+    found = {}
+    for voxel in (0.5, 0.3):
+        lines = found[voxel] = weld_lines("bar.stl", voxel, "0,2,2", "60,2,2")
+        check(len(lines) == 1, "bar at %g: one line, got %s" % (voxel, lines))
         for line in lines:
             lo, hi = line["extent"]["min"], line["extent"]["max"]
-            check(lo[0] >= 23 - 0.2 and 7 <= lo[1] and hi[1] <= 13, "hole, gate %s: line away from behind the hole %s"
-                  % (gate, line))
-            check(line["meetingAngleDegrees"] >= r["weldLines"]["minMeetingAngleDegrees"] and
-                  line["kind"] == ("weld" if line["meetingAngleDegrees"] >= r["weldLines"]["weldAngleDegrees"] else "meld"),
-                  "hole: line kind %s" % line)
-            check(line["length"] >= r["weldLines"]["minLineLength"], "hole: short line %s" % line)
-        if lines:
-            # On a wall of one thickness the fronts behind the hole close at a shallow angle after a few mm.
-            check(lines[0]["length"] >= 2 and lines[0]["extent"]["min"][0] < 24, "hole, gate %s: main line %s"
-                  % (gate, lines[0]))
+            check(line["kind"] == "weld" and line["meetingAngleDegrees"] >= 170, "bar at %g: head on %s" % (voxel, line))
+            check(28 <= lo[0] and hi[0] <= 32 and max(lo[1], lo[2]) <= voxel and min(hi[1], hi[2]) >= 4 - voxel,
+                  "bar at %g: all round the middle %s" % (voxel, line))
+            check(16 - 3 * voxel <= line["length"] <= 16 + voxel, "bar at %g: length %s" % (voxel, line))
+    same_lines(found[0.5], found[0.3], 0.5, "bar")
+
+    # A plate with a hole gated at one end: the fronts part around the hole and meet head on at its far
+    # side (x = 23), a weld line across the hole's wall; further back they close at a shallower angle, meld
+    # lines on both faces along y = 10.
+    fixtures.write_stl(os.path.join(tmp, "round.stl"), fixtures.plate_with_round_hole())
+    for stl, gate, sizes in [("round.stl", "0,10,1", (0.25, 0.16)), ("hole.stl", "0,10,1", (0.25, 0.16)),
+                             ("hole.stl", "0,9,1", (0.25, 0.16))]:
+        found = {}
+        for voxel in sizes:
+            lines = found[voxel] = weld_lines(stl, voxel, gate)
+            what = "%s gate %s at %g" % (stl, gate, voxel)
+            welds = [l for l in lines if l["kind"] == "weld"]
+            check(len(welds) == 1, "%s: one weld line, got %s" % (what, lines))
+            for line in welds:
+                check(abs(line["extent"]["min"][0] - 23) <= voxel and line["meetingAngleDegrees"] >= 145,
+                      "%s: weld at the hole's far side %s" % (what, line))
+            check(len(lines) == 3 and all(l["meetingAngleDegrees"] < 135 for l in lines if l["kind"] == "meld"),
+                  "%s: a weld and two meld lines, got %s" % (what, lines))
+            for line in lines:
+                lo, hi = line["extent"]["min"], line["extent"]["max"]
+                check(lo[0] >= 23 - voxel and 8.5 <= lo[1] and hi[1] <= 11.5, "%s: line away from behind the hole %s"
+                      % (what, line))
+        same_lines(found[sizes[0]], found[sizes[1]], max(sizes), "%s gate %s" % (stl, gate))
 
 finish()
