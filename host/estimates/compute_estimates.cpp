@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "estimates/cooling_wall.h"
 #include "estimates/plate_cooling.h"
 #include "fill/materials.h"
 
@@ -151,7 +152,11 @@ Estimates computeEstimates(const EstimateInputs& r, const Resin& material, const
     e.projectedAreaMm2 = r.grid.projectedArea[static_cast<std::size_t>(std::clamp(r.fill.pullAxis, 0, 2))];
     e.clampForceKN = e.projectedAreaMm2 * settings.cavityPressureMPa / 1000.0;  // mm^2 * N/mm^2 = N
 
-    e.wallMm = r.thickness.values.empty() ? 0.0 : r.thickness.values[r.thickness.thickestId];
+    e.thickestVoxelMm = r.thickness.values.empty() ? 0.0 : r.thickness.values[r.thickness.thickestId];
+    const CoolingWall section = thickestWallSection(r.grid.part, r.thickness.values, r.thickness.nominal);
+    e.wallMm = section.found ? section.wallMm : e.thickestVoxelMm;
+    e.wallAt = section.found ? section.at
+                             : (r.thickness.values.empty() ? std::array<double, 3>{} : r.grid.part.grid.centre(r.thickness.thickestId));
     e.diffusivityMm2PerS = diffusivityMm2PerS(*resin);
     e.meltC = resin->meltC;
     e.mouldC = resin->mouldC;

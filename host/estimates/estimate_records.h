@@ -50,9 +50,11 @@ struct Estimates {
     double projectedAreaMm2 = 0.0;
     double clampForceKN = 0.0;
 
-    // Cooling of the thickest wall, one-dimensional plate formula.
+    // Cooling of the thickest wall section, one-dimensional plate formula.
     double coolingSeconds = 0.0;
-    double wallMm = 0.0;
+    double wallMm = 0.0;                  // the thickest wall section
+    std::array<double, 3> wallAt{};       // where it is, mm
+    double thickestVoxelMm = 0.0;         // the thickness figure's thickest wall (a junction's ball counts), for reference
     double diffusivityMm2PerS = 0.0;
     double meltC = 0.0, mouldC = 0.0, ejectC = 0.0;
 

@@ -26,10 +26,12 @@ void printEstimates(std::ostream& out, const Results& r) {
     out << text("  clamp force %.1f kN: projected area %.1f mm^2 along ", e.clampForceKN, e.projectedAreaMm2)
         << "xyz"[e.pullAxis] << text(" at %.0f MPa cavity pressure\n", e.settings.cavityPressureMPa);
     if (r.pressure.computed)
-        out << text("  clamp force %.1f kN from the computed end-of-fill cavity pressures over that area\n",
+        out << text("  clamp force %.1f kN from the computed end-of-fill cavity pressures over that area
+",
                     r.pressure.clampForceKN);
-    out << text("  cooling %.2f s for the thickest wall of %.3f mm (diffusivity %.4f mm^2/s,", e.coolingSeconds,
-                e.wallMm, e.diffusivityMm2PerS)
+    const std::array<double, 3> wallAt = r.grid.part.grid.frame.toFile(e.wallAt);
+    out << text("  cooling %.2f s for the thickest wall section, %.3f mm at", e.coolingSeconds, e.wallMm)
+        << text(" (%.2f, %.2f, %.2f) mm (diffusivity %.4f mm^2/s,", wallAt[0], wallAt[1], wallAt[2], e.diffusivityMm2PerS)
         << text(" melt %.0f C, mould %.0f C, ejection %.0f C)\n", e.meltC, e.mouldC, e.ejectC);
     out << text("  air traps (where the front closes last; vent there): %.0f\n", static_cast<double>(e.airTraps.size()));
     const PartFrame& frame = r.grid.part.grid.frame;
@@ -68,6 +70,9 @@ void writeEstimatesJson(JsonWriter& json, const Results& r) {
     json.beginObject("cooling");
     json.value("seconds", e.coolingSeconds);
     json.value("wallMm", e.wallMm);
+    json.value("wallFrom", "thickest wall section");
+    json.point("wallAt", frame.toFile(e.wallAt).data());
+    json.value("thickestVoxelMm", e.thickestVoxelMm);
     json.value("diffusivityMm2PerS", e.diffusivityMm2PerS);
     json.value("meltC", e.meltC);
     json.value("mouldC", e.mouldC);
