@@ -7,22 +7,12 @@
 
 #include "estimates/cooling_wall.h"
 #include "estimates/plate_cooling.h"
+#include "estimates/sink_marks.h"
 #include "fill/materials.h"
 
 namespace velidor::host {
 
 namespace {
-
-// Thickness at a rib's root over the wall it stands on: the largest ball
-// between the wall's far face and the rib's two root corners has the diameter
-// w + r^2 / (4 w) for a rib of thickness r on a wall of thickness w.
-double ribRootRatio(double ribFraction) { return 1.0 + ribFraction * ribFraction / 4.0; }
-
-// A region at least this much thicker than the nominal wall is a thick section.
-constexpr double kThickSectionRatio = 1.5;
-
-// Regions of fewer voxels are noise of the voxel grid.
-constexpr int kMinSinkVoxels = 8;
 
 // Groups the marked voxels into 26-connected sets; calls visit(set) for each.
 template <typename Visit>
@@ -107,36 +97,6 @@ std::vector<AirTrap> findAirTraps(const EstimateInputs& r) {
     return traps;
 }
 
-std::vector<SinkRisk> findSinkRisks(const EstimateInputs& r, double ribFraction) {
-    std::vector<SinkRisk> risks;
-    const GridPlan& g = r.grid.part.grid;
-    const double wall = r.thickness.nominal;
-    if (!(wall > 0.0) || r.thickness.values.size() != g.voxelCount()) return risks;
-    const double limit = wall * ribRootRatio(ribFraction);
-    std::vector<std::uint8_t> mark(g.voxelCount(), 0);
-    for (std::size_t id = 0; id < mark.size(); ++id)
-        mark[id] = r.grid.part.voxels[id] != kOutsideByte && r.thickness.values[id] > limit;
-    forEachRegion(g, mark, [&](const std::vector<std::size_t>& region) {
-        if (static_cast<int>(region.size()) < kMinSinkVoxels) return;
-        SinkRisk risk;
-        risk.voxels = static_cast<int>(region.size());
-        risk.wallMm = wall;
-        std::size_t best = region.front();
-        for (const std::size_t id : region) {
-            if (r.thickness.values[id] > r.thickness.values[best]) best = id;
-            const std::array<double, 3> p = g.centre(id);
-            grow(risk.extent, p.data(), 0.5 * g.voxelSize);
-        }
-        risk.maxThicknessMm = r.thickness.values[best];
-        risk.position = g.centre(best);
-        risk.kind = risk.maxThicknessMm >= kThickSectionRatio * wall ? "thick section" : "rib root";
-        risks.push_back(risk);
-    });
-    std::stable_sort(risks.begin(), risks.end(), [](const SinkRisk& a, const SinkRisk& b) { return a.voxels > b.voxels; });
-    if (risks.size() > kListedEstimates) risks.resize(kListedEstimates);
-    return risks;
-}
-
 Estimates computeEstimates(const EstimateInputs& r, const Resin& material, const EstimateSettings& settings) {
     const Resin* resin = &material;
     Estimates e;
@@ -164,7 +124,9 @@ Estimates computeEstimates(const EstimateInputs& r, const Resin& material, const
     e.coolingSeconds = plateCoolingSeconds(e.wallMm, e.diffusivityMm2PerS, e.meltC, e.mouldC, e.ejectC);
 
     e.airTraps = findAirTraps(r);
-    e.sinkRisks = findSinkRisks(r, settings.ribFraction);
+
+    e.sinkRisks = findSinkRisks(r.grid.part, r.read.mesh, r.thickness.values, r.thickness.nominal, settings.ribFraction,
+                                e.sinkCornersSkipped);
     return e;
 }
 

@@ -32,11 +32,6 @@ Estimates computeEstimates(const EstimateInputs& run, const Resin& resin, const 
 // grouped into touching sets, one trap per set at its latest voxel; latest first.
 std::vector<AirTrap> findAirTraps(const EstimateInputs& run);
 
-// Inputs: a run with thickness, the rib fraction. Output: the connected
-// regions whose wall thickness exceeds what a wall of the nominal thickness
-// with a rib of ribFraction of it reaches at the rib's root; largest first.
-std::vector<SinkRisk> findSinkRisks(const EstimateInputs& run, double ribFraction);
-
 }  // namespace velidor::host
 
 #endif

@@ -26,6 +26,14 @@ struct CoolingWall {
 // diameter, so the ball about its middle reaches the thinner walls beside it. Voxels and
 // balls are sampled every quarter of the nominal wall, so the work does not
 // grow with the grid's resolution.
+// Inputs: part, thickness per grid voxel (mm), a voxel id, the ball's radius
+// as a share of the voxel's thickness, a thickness the caller needs beaten.
+// Output: the thickness the part holds about the voxel, the least over that
+// ball (thickestWallSection takes the share 1); -1 when the voxel is outside
+// or not at a wall's middle; at most `enough` as soon as the ball holds no more.
+double heldThickness(const VoxelPart& part, const std::vector<float>& thickness, std::size_t id, double ballShare,
+                     double enough);
+
 CoolingWall thickestWallSection(const VoxelPart& part, const std::vector<float>& thickness, double nominalMm);
 
 }  // namespace velidor::host

@@ -31,6 +31,9 @@ struct SinkRisk {
     int voxels = 0;
     double maxThicknessMm = 0.0;
     double wallMm = 0.0;               // the wall it is compared with (the nominal wall)
+    double deepestBallMm = 0.0;        // diameter of the largest ball inside the part centred in it
+    std::array<double, 3> ballAt{};    // that ball's centre, mm
+    int wallsMeeting = 0;              // walls that meet there: 3 or more at a rib's root
     std::array<double, 3> position{};  // centre of its thickest voxel, mm
     Extent extent;
 };
@@ -60,6 +63,7 @@ struct Estimates {
 
     std::vector<AirTrap> airTraps;    // latest first, at most kListedEstimates
     std::vector<SinkRisk> sinkRisks;  // largest first, at most kListedEstimates
+    int sinkCornersSkipped = 0;       // regions past the limit where only two walls meet: corners, no sink risk
 };
 
 // Air traps and sink risks listed at most.

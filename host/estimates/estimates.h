@@ -3,7 +3,9 @@
 #define VELIDOR_HOST_ESTIMATES_ESTIMATES_H
 
 #include "estimates/compute_estimates.h"
+#include "estimates/cooling_wall.h"
 #include "estimates/estimate_records.h"
 #include "estimates/plate_cooling.h"
+#include "estimates/sink_marks.h"
 
 #endif

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "estimates/sink_marks.h"
 #include "report/file_positions.h"
 
 namespace velidor::host {
@@ -26,8 +27,7 @@ void printEstimates(std::ostream& out, const Results& r) {
     out << text("  clamp force %.1f kN: projected area %.1f mm^2 along ", e.clampForceKN, e.projectedAreaMm2)
         << "xyz"[e.pullAxis] << text(" at %.0f MPa cavity pressure\n", e.settings.cavityPressureMPa);
     if (r.pressure.computed)
-        out << text("  clamp force %.1f kN from the computed end-of-fill cavity pressures over that area
-",
+        out << text("  clamp force %.1f kN from the computed end-of-fill cavity pressures over that area\n",
                     r.pressure.clampForceKN);
     const std::array<double, 3> wallAt = r.grid.part.grid.frame.toFile(e.wallAt);
     out << text("  cooling %.2f s for the thickest wall section, %.3f mm at", e.coolingSeconds, e.wallMm)
@@ -40,12 +40,13 @@ void printEstimates(std::ostream& out, const Results& r) {
         out << text("    at (%.2f, %.2f, %.2f) mm, ", at[0], at[1], at[2])
             << text("filled at %.0f %% of the highest fill cost\n", 100.0 * t.fillShare);
     }
-    out << text("  sink-mark risks (walls above %.0f %% of the nominal): %.0f\n",
-                100.0 * (1.0 + e.settings.ribFraction * e.settings.ribFraction / 4.0),
-                static_cast<double>(e.sinkRisks.size()));
+    out << text("  sink-mark risks (deepest ball above %.0f %% of the nominal by more than %.1f voxel): %.0f",
+                100.0 * ribRootRatio(e.settings.ribFraction), kLimitMarginVoxels, static_cast<double>(e.sinkRisks.size()))
+        << text(e.sinkCornersSkipped > 0 ? " (%.0f corner(s) where two walls meet are not)\n" : "\n",
+                static_cast<double>(e.sinkCornersSkipped));
     for (const SinkRisk& s : e.sinkRisks) {
-        const std::array<double, 3> at = frame.toFile(s.position);
-        out << "    " << s.kind << text(", %.0f voxels, up to %.3f mm on a %.3f mm wall, ", s.voxels, s.maxThicknessMm, s.wallMm)
+        const std::array<double, 3> at = frame.toFile(s.ballAt);
+        out << "    " << s.kind << text(", %.0f voxels, deepest ball %.3f mm on a %.3f mm wall, ", s.voxels, s.deepestBallMm, s.wallMm)
             << text("at (%.2f, %.2f, %.2f) mm\n", at[0], at[1], at[2]);
     }
 }
@@ -71,7 +72,7 @@ void writeEstimatesJson(JsonWriter& json, const Results& r) {
     json.value("seconds", e.coolingSeconds);
     json.value("wallMm", e.wallMm);
     json.value("wallFrom", "thickest wall section");
-    json.point("wallAt", frame.toFile(e.wallAt).data());
+    writePosition(json, "wallAt", r.grid.part.grid, e.wallAt);
     json.value("thickestVoxelMm", e.thickestVoxelMm);
     json.value("diffusivityMm2PerS", e.diffusivityMm2PerS);
     json.value("meltC", e.meltC);
@@ -89,7 +90,9 @@ void writeEstimatesJson(JsonWriter& json, const Results& r) {
     json.endArray();
     json.beginObject("sinkRisk");
     json.value("ribFraction", e.settings.ribFraction);
-    json.value("limitMm", r.thickness.nominal * (1.0 + e.settings.ribFraction * e.settings.ribFraction / 4.0));
+    json.value("limitMm", r.thickness.nominal * ribRootRatio(e.settings.ribFraction));
+    json.value("limitMarginMm", kLimitMarginVoxels * r.grid.part.grid.voxelSize);
+    json.value("cornersSkipped", e.sinkCornersSkipped);
     json.beginArray("regions");
     for (const SinkRisk& s : e.sinkRisks) {
         json.beginObject();
@@ -97,6 +100,9 @@ void writeEstimatesJson(JsonWriter& json, const Results& r) {
         json.value("voxels", s.voxels);
         json.value("maxThicknessMm", s.maxThicknessMm);
         json.value("wallMm", s.wallMm);
+        json.value("deepestBallMm", s.deepestBallMm);
+        writePosition(json, "ballAt", r.grid.part.grid, s.ballAt);
+        json.value("wallsMeeting", s.wallsMeeting);
         writePosition(json, "position", r.grid.part.grid, s.position);
         writeExtent(json, "extent", r.grid.part.grid, s.extent);
         json.endObject();

@@ -107,4 +107,53 @@ with tempfile.TemporaryDirectory() as tmp:
           "thick rib: flagged at its root, got %s" % thick)
     check(thin == [], "thin rib: no sink risk, got %s" % thin)
 
+    def cooling_by_hand(cooling, wall):
+        return wall * wall / (math.pi ** 2 * cooling["diffusivityMm2PerS"]) * math.log(
+            (4 / math.pi) * (cooling["meltC"] - cooling["mouldC"]) / (cooling["ejectC"] - cooling["mouldC"]))
+
+    # Parts of known walls, each at two voxel sizes that are not multiples of each other: the cooling wall
+    # is the thickest wall section (not the ball at a corner or a junction), and the sink marks are where a
+    # rib's root is too thick for its wall, never at a corner of walls of one thickness.
+    fixtures.write_stl(path("l_bracket.stl"), fixtures.l_bracket())
+    fixtures.write_stl(path("uniform_cup.stl"), fixtures.cup())
+    fixtures.write_stl(path("rib_0.6w.stl"), fixtures.ribbed_plate(1.2))
+    fixtures.write_stl(path("rib_1.2w.stl"), fixtures.ribbed_plate(2.4))
+    for part, cooled, at in [("l_bracket.stl", 2.0, lambda p: min(p[0], p[2]) <= 2),
+                             ("uniform_cup.stl", 2.0, lambda p: min(p[0], p[1], p[2], 20 - p[0], 20 - p[1]) <= 2),
+                             ("rib_0.6w.stl", 2.0, lambda p: p[2] <= 2),
+                             ("rib_1.2w.stl", 2.4, lambda p: 8.8 <= p[0] <= 11.2 and p[2] >= 2)]:
+        for voxel in ("0.27", "0.16"):
+            what = "%s at %s" % (part, voxel)
+            r = report(tmp, path(part), "--voxel", voxel)
+            cooling, sink = r["estimates"]["cooling"], r["estimates"]["sinkRisk"]
+            seconds = cooling_by_hand(cooling, cooled)
+            check(abs(cooling["seconds"] - seconds) <= 0.03 * seconds,
+                  "%s: cooling %.2f s, %.2f s for its %g mm wall" % (what, cooling["seconds"], seconds, cooled))
+            check(cooling["wallFrom"] == "thickest wall section" and at(cooling["wallAt"]),
+                  "%s: cooled wall at %s" % (what, cooling["wallAt"]))
+            check(cooling["thickestVoxelMm"] >= cooling["wallMm"], "%s: the thickest voxel %s" % (what, cooling))
+            regions = sink["regions"]
+            if part == "rib_1.2w.stl":
+                # The root of a rib 2.4 mm thick on a 2 mm wall: its deepest ball is 2 + 2.4^2 / 8 = 2.72 mm.
+                check(len(regions) == 1 and regions[0]["kind"] == "rib root" and regions[0]["wallsMeeting"] == 3,
+                      "%s: one rib root, got %s" % (what, regions))
+                for risk in regions:
+                    check(abs(risk["deepestBallMm"] - 2.72) <= float(voxel), "%s: root ball %s" % (what, risk))
+                    check(abs(risk["ballAt"][0] - 10) <= float(voxel) and 1 <= risk["ballAt"][2] <= 2,
+                          "%s: ball at the root %s" % (what, risk["ballAt"]))
+            else:
+                # A rib of 0.6 w reaches the limit exactly (its root's ball is w + (0.6 w)^2 / (4 w)): inside the
+                # margin, at every voxel size.
+                check(regions == [], "%s: no sink risk, got %s" % (what, regions))
+            if part in ("l_bracket.stl", "uniform_cup.stl"):
+                check(sink["cornersSkipped"] >= 1, "%s: the corners were past the limit and skipped: %s" % (what, sink))
+
+    # A pad 0.6 mm proud of a 2 mm plate is a thick section, not a corner, though no rib stands there.
+    fixtures.write_stl(path("pad.stl"), fixtures.lattice_solid([[0, 8, 12, 20], [0, 6, 10, 16], [0, 2, 2.6]],
+                                                               lambda i, j, k: k == 0 or (i == 1 and j == 1)))
+    for voxel in ("0.25", "0.16"):
+        regions = report(tmp, path("pad.stl"), "--voxel", voxel)["estimates"]["sinkRisk"]["regions"]
+        check(len(regions) == 1 and regions[0]["kind"] == "thick section" and
+              abs(regions[0]["deepestBallMm"] - 2.6) <= float(voxel) / 2, "pad at %s: %s" % (voxel, regions))
+
 finish()

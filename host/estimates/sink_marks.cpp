@@ -1,0 +1,399 @@
+#include "estimates/sink_marks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "estimates/cooling_wall.h"
+
+namespace velidor::host {
+
+namespace {
+
+// Regions of fewer voxels are noise of the voxel grid.
+constexpr int kMinSinkVoxels = 8;
+
+// The best voxels of a region whose balls are climbed to the mesh.
+constexpr std::size_t kClimbedVoxels = 8;
+
+// Walls are counted on a circle this many deepest-ball diameters about the junction.
+constexpr double kArmRadiusBalls = 1.5;
+
+// Points of a region where walls are counted, at most.
+constexpr std::size_t kArmSamples = 48;
+
+// The deepest ball where three walls of thickness w meet at a box's corner, over w: 2 sqrt 3 / (1 + sqrt 3).
+// Where walls of one thickness meet at right angles no ball is larger (two walls: 2 sqrt 2 / (1 + sqrt 2)).
+constexpr double kBoxCornerRatio = 1.2679491924311228;
+
+// Share of a circle's samples that must agree with the next one along an edge for the part to run
+// along it there.
+constexpr double kSameSection = 0.9;
+
+// The ball that holds a thick section: of the section's own diameter (a corner's ball reaches the
+// thinner walls beside it).
+constexpr double kSectionBallShare = 0.5;
+
+using Point = std::array<double, 3>;
+
+Point sub(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+double dot(const Point& a, const Point& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+Point cross(const Point& a, const Point& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+Point along(const Point& p, const Point& d, double t) { return {p[0] + t * d[0], p[1] + t * d[1], p[2] + t * d[2]}; }
+
+// The squared distance from p to triangle abc.
+double triangleDistance2(const Point& p, const Point& a, const Point& b, const Point& c) {
+    const Point ab = sub(b, a), ac = sub(c, a), ap = sub(p, a);
+    auto dist2 = [&](const Point& q) { const Point d = sub(p, q); return dot(d, d); };
+    const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+    if (d1 <= 0.0 && d2 <= 0.0) return dist2(a);
+    const Point bp = sub(p, b);
+    const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0.0 && d4 <= d3) return dist2(b);
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) return dist2(along(a, ab, d1 / (d1 - d3)));
+    const Point cp = sub(p, c);
+    const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0.0 && d5 <= d6) return dist2(c);
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) return dist2(along(a, ac, d2 / (d2 - d6)));
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && (d4 - d3) >= 0.0 && (d5 - d6) >= 0.0)
+        return dist2(along(b, sub(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6))));
+    const double denom = 1.0 / (va + vb + vc);
+    const Point q = along(along(a, ab, vb * denom), ac, vc * denom);
+    return dist2(q);
+}
+
+// The 1-D squared distance transform of f along one line (Felzenszwalb and Huttenlocher), over its
+// finite entries; a line without any stays infinite.
+void distanceLine(const std::vector<double>& f, std::vector<double>& d, std::vector<int>& v, std::vector<double>& z) {
+    const int n = static_cast<int>(f.size());
+    const double inf = std::numeric_limits<double>::infinity();
+    d.assign(f.size(), inf);
+    v.assign(f.size(), 0);
+    z.assign(f.size() + 1, 0.0);
+    int k = -1;
+    for (int q = 0; q < n; ++q) {
+        const double fq = f[static_cast<std::size_t>(q)];
+        if (!std::isfinite(fq)) continue;
+        if (k < 0) {
+            k = 0;
+            v[0] = q;
+            z[0] = -inf;
+            z[1] = inf;
+            continue;
+        }
+        double s;
+        while (true) {  // z[0] is -inf: k stays at 0 or above
+            const int p = v[static_cast<std::size_t>(k)];
+            s = ((fq + static_cast<double>(q) * q) - (f[static_cast<std::size_t>(p)] + static_cast<double>(p) * p)) /
+                (2.0 * (q - p));
+            if (s > z[static_cast<std::size_t>(k)]) break;
+            --k;
+        }
+        ++k;
+        v[static_cast<std::size_t>(k)] = q;
+        z[static_cast<std::size_t>(k)] = s;
+        z[static_cast<std::size_t>(k) + 1] = inf;
+    }
+    if (k < 0) return;
+    k = 0;
+    for (int q = 0; q < n; ++q) {
+        while (z[static_cast<std::size_t>(k) + 1] < q) ++k;
+        const int p = v[static_cast<std::size_t>(k)];
+        d[static_cast<std::size_t>(q)] = (q - p) * static_cast<double>(q - p) + f[static_cast<std::size_t>(p)];
+    }
+}
+
+bool insidePart(const VoxelPart& part, const Point& p) {
+    const GridPlan& g = part.grid;
+    long c[3];
+    for (int k = 0; k < 3; ++k) {
+        const double u = std::floor((p[static_cast<std::size_t>(k)] - g.origin[k]) / g.voxelSize);
+        if (!(u >= 0.0) || u >= g.size(k)) return false;
+        c[k] = static_cast<long>(u);
+    }
+    return part.voxels[g.id(static_cast<std::size_t>(c[0]), static_cast<std::size_t>(c[1]), static_cast<std::size_t>(c[2]))] !=
+           kOutsideByte;
+}
+
+// Groups the marked voxels into 26-connected sets; calls visit(set) for each.
+template <typename Visit>
+void forEachRegion(const GridPlan& g, std::vector<std::uint8_t>& mark, Visit visit) {
+    std::vector<std::size_t> stack, region;
+    for (std::size_t seed = 0; seed < mark.size(); ++seed) {
+        if (mark[seed] != 1) continue;
+        region.clear();
+        mark[seed] = 2;
+        stack.push_back(seed);
+        while (!stack.empty()) {
+            const std::size_t id = stack.back();
+            stack.pop_back();
+            region.push_back(id);
+            const std::array<std::size_t, 3> c = g.coordinates(id);
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const long x = static_cast<long>(c[0]) + dx, y = static_cast<long>(c[1]) + dy,
+                                   z = static_cast<long>(c[2]) + dz;
+                        if (x < 0 || y < 0 || z < 0 || x >= g.gridX || y >= g.gridY || z >= g.gridZ) continue;
+                        const std::size_t n = g.id(static_cast<std::size_t>(x), static_cast<std::size_t>(y),
+                                                   static_cast<std::size_t>(z));
+                        if (mark[n] != 1) continue;
+                        mark[n] = 2;
+                        stack.push_back(n);
+                    }
+        }
+        visit(region);
+    }
+}
+
+}  // namespace
+
+double ribRootRatio(double ribFraction) { return 1.0 + ribFraction * ribFraction / 4.0; }
+
+std::vector<float> outsideDistances2(const VoxelPart& part) {
+    const GridPlan& g = part.grid;
+    std::vector<float> out(g.voxelCount(), 0.0f);
+    if (out.empty()) return out;
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> work(g.voxelCount());
+    for (std::size_t id = 0; id < work.size(); ++id) work[id] = part.voxels[id] == kOutsideByte ? 0.0 : inf;
+    std::vector<double> f, d, z;
+    std::vector<int> v;
+    const std::size_t size[3] = {static_cast<std::size_t>(g.gridX), static_cast<std::size_t>(g.gridY),
+                                 static_cast<std::size_t>(g.gridZ)};
+    const std::size_t stride[3] = {1, size[0], size[0] * size[1]};
+    for (int axis = 0; axis < 3; ++axis) {
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+        f.resize(size[axis]);
+        for (std::size_t j = 0; j < size[b]; ++j)
+            for (std::size_t i = 0; i < size[a]; ++i) {
+                const std::size_t base = i * stride[a] + j * stride[b];
+                for (std::size_t q = 0; q < size[axis]; ++q) f[q] = work[base + q * stride[axis]];
+                distanceLine(f, d, v, z);
+                for (std::size_t q = 0; q < size[axis]; ++q) work[base + q * stride[axis]] = d[q];
+            }
+    }
+    for (std::size_t id = 0; id < out.size(); ++id)
+        out[id] = std::isfinite(work[id]) ? static_cast<float>(work[id]) : std::numeric_limits<float>::max();
+    return out;
+}
+
+InscribedBall deepestBall(const VoxelPart& part, const PartMesh& mesh, const std::vector<std::size_t>& region,
+                          const std::vector<float>& outsideDistance2) {
+    InscribedBall ball;
+    const GridPlan& g = part.grid;
+    const double h = g.voxelSize;
+    if (region.empty()) return ball;
+    std::vector<std::size_t> best(region);
+    const std::size_t keep = std::min(kClimbedVoxels, best.size());
+    std::partial_sort(best.begin(), best.begin() + static_cast<long>(keep), best.end(),
+                      [&](std::size_t a, std::size_t b) { return outsideDistance2[a] > outsideDistance2[b]; });
+    best.resize(keep);
+    // On the grid: the surface lies half a voxel short of the nearest outside voxel's centre.
+    const double gridRadius = (std::sqrt(static_cast<double>(outsideDistance2[best.front()])) - 0.5) * h;
+    ball.diameterMm = 2.0 * gridRadius;
+    ball.centre = g.centre(best.front());
+    if (mesh.triangleCount() == 0) return ball;
+
+    // Each best voxel's centre climbed up the distance to the triangles near it.
+    double bestRadius = 0.0;
+    Point bestCentre = ball.centre;
+    std::vector<std::array<Point, 3>> near;
+    for (const std::size_t id : best) {
+        Point p = g.centre(id);
+        const double reach = (std::sqrt(static_cast<double>(outsideDistance2[id])) + 3.0) * h;
+        near.clear();
+        for (int t = 0; t < mesh.triangleCount(); ++t) {
+            std::array<Point, 3> tri;
+            double gap2 = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                double tlo = std::numeric_limits<double>::infinity(), thi = -tlo;
+                for (int c = 0; c < 3; ++c) {
+                    const double v =
+                        mesh.coords[static_cast<std::size_t>(3 * mesh.triangles[static_cast<std::size_t>(3 * t + c)] + k)];
+                    tri[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] = v;
+                    tlo = std::min(tlo, v);
+                    thi = std::max(thi, v);
+                }
+                const double x = p[static_cast<std::size_t>(k)];
+                const double gap = x < tlo ? tlo - x : x > thi ? x - thi : 0.0;
+                gap2 += gap * gap;
+            }
+            if (gap2 <= reach * reach) near.push_back(tri);
+        }
+        if (near.empty()) continue;
+        auto distance = [&](const Point& q) {
+            double least = std::numeric_limits<double>::infinity();
+            for (const auto& tri : near) least = std::min(least, triangleDistance2(q, tri[0], tri[1], tri[2]));
+            return std::sqrt(least);
+        };
+        double r = distance(p);
+        for (double step = 0.5 * h; step > h / 32.0;) {
+            Point next = p;
+            double nextR = r;
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if ((dx | dy | dz) == 0) continue;
+                        const Point q = {p[0] + step * dx, p[1] + step * dy, p[2] + step * dz};
+                        const double rq = distance(q);
+                        if (rq > nextR && insidePart(part, q)) {
+                            nextR = rq;
+                            next = q;
+                        }
+                    }
+            // Within the triangles gathered: a climb past a voxel's reach would miss farther ones.
+            if (nextR > r && std::sqrt(dot(sub(next, g.centre(id)), sub(next, g.centre(id)))) < 2.0 * h) {
+                p = next;
+                r = nextR;
+            } else {
+                step *= 0.5;
+            }
+        }
+        if (r > bestRadius) {
+            bestRadius = r;
+            bestCentre = p;
+        }
+    }
+    // Faces inside the part (overlapping shells) cut the mesh's distance short: keep the grid's then.
+    if (bestRadius >= gridRadius - 1.5 * h) {
+        ball.diameterMm = 2.0 * bestRadius;
+        ball.centre = bestCentre;
+    }
+    return ball;
+}
+
+namespace {
+
+constexpr int kCircleSamples = 96;
+
+// Which of kCircleSamples points on a circle about point across axis lie in the part.
+void circle(const VoxelPart& part, const Point& point, const Point& axis, double radiusMm, bool inside[kCircleSamples]) {
+    const Point other = std::fabs(axis[0]) < 0.9 ? Point{1, 0, 0} : Point{0, 1, 0};
+    Point u = cross(axis, other);
+    const double lu = std::sqrt(dot(u, u));
+    for (double& c : u) c /= lu;
+    Point v = cross(axis, u);
+    const double lv = std::sqrt(dot(v, v));
+    for (double& c : v) c /= lv;
+    for (int k = 0; k < kCircleSamples; ++k) {
+        const double a = 2.0 * 3.14159265358979323846 * k / kCircleSamples;
+        inside[k] = insidePart(part, along(along(point, u, radiusMm * std::cos(a)), v, radiusMm * std::sin(a)));
+    }
+}
+
+// Runs of part of at least two samples round the circle.
+int arcs(const bool inside[kCircleSamples]) {
+    int first = -1;
+    for (int k = 0; k < kCircleSamples && first < 0; ++k)
+        if (!inside[k]) first = k;
+    if (first < 0) return 1;
+    int count = 0, run = 0;
+    for (int k = 1; k <= kCircleSamples; ++k) {
+        if (inside[(first + k) % kCircleSamples]) {
+            ++run;
+        } else {
+            count += run >= 2;
+            run = 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+int wallsMeeting(const VoxelPart& part, const std::array<double, 3>& point, double radiusMm) {
+    static const double s = 1.0 / std::sqrt(2.0), t = 1.0 / std::sqrt(3.0);
+    static const Point directions[13] = {{1, 0, 0}, {0, 1, 0},  {0, 0, 1},  {s, s, 0},  {s, -s, 0}, {s, 0, s}, {s, 0, -s},
+                                         {0, s, s}, {0, s, -s}, {t, t, t}, {t, t, -t}, {t, -t, t}, {-t, t, t}};
+    int most = 0;
+    bool here[kCircleSamples], there[kCircleSamples];
+    for (const Point& d : directions) {
+        circle(part, point, d, radiusMm, here);
+        // Walls meet along d where the part's section is the same a ball's diameter on, on one side at least.
+        bool extruded = false;
+        for (const double side : {-1.0, 1.0}) {
+            circle(part, along(point, d, side * radiusMm / kArmRadiusBalls), d, radiusMm, there);
+            int same = 0;
+            for (int k = 0; k < kCircleSamples; ++k) same += here[k] == there[k];
+            extruded = extruded || same >= kSameSection * kCircleSamples;
+        }
+        if (extruded) most = std::max(most, arcs(here));
+    }
+    return most;
+}
+
+std::vector<SinkRisk> findSinkRisks(const VoxelPart& part, const PartMesh& mesh, const std::vector<float>& thickness,
+                                    double nominalMm, double ribFraction, int& cornersSkipped) {
+    cornersSkipped = 0;
+    std::vector<SinkRisk> risks;
+    const GridPlan& g = part.grid;
+    const double wall = nominalMm;
+    if (!(wall > 0.0) || thickness.size() != g.voxelCount()) return risks;
+    const double limit = wall * ribRootRatio(ribFraction);
+    const double margin = kLimitMarginVoxels * g.voxelSize;
+    std::vector<std::uint8_t> mark(g.voxelCount(), 0);
+    bool any = false;
+    for (std::size_t id = 0; id < mark.size(); ++id) {
+        mark[id] = part.voxels[id] != kOutsideByte && thickness[id] > limit;
+        any = any || mark[id];
+    }
+    if (!any) return risks;
+    const std::vector<float> outside = outsideDistances2(part);
+    forEachRegion(g, mark, [&](const std::vector<std::size_t>& region) {
+        if (static_cast<int>(region.size()) < kMinSinkVoxels) return;
+        const InscribedBall ball = deepestBall(part, mesh, region, outside);
+        if (!(ball.diameterMm > limit + margin)) return;
+        // Walls meeting at the deepest ball and at points spread over the region, as many on a circle
+        // twice as far out (a bump on a wall is no wall of its own).
+        auto walls = [&](const std::array<double, 3>& p) {
+            return std::min(wallsMeeting(part, p, kArmRadiusBalls * ball.diameterMm),
+                            wallsMeeting(part, p, 2.0 * kArmRadiusBalls * ball.diameterMm));
+        };
+        int meeting = walls(ball.centre);
+        const std::size_t every = std::max<std::size_t>(1, region.size() / kArmSamples);
+        for (std::size_t k = 0; k < region.size() && meeting < 3; k += every) meeting = std::max(meeting, walls(g.centre(region[k])));
+        // A section's own ball, about voxels a quarter of its diameter apart.
+        const std::size_t step = std::max<std::size_t>(1, static_cast<std::size_t>(0.25 * ball.diameterMm / g.voxelSize));
+        bool held = false;
+        for (std::size_t k = 0; k < region.size() && !held; ++k) {
+            const std::array<std::size_t, 3> c = g.coordinates(region[k]);
+            if (c[0] % step != 0 || c[1] % step != 0 || c[2] % step != 0) continue;
+            held = heldThickness(part, thickness, region[k], kSectionBallShare, limit + margin) > limit + margin;
+        }
+        SinkRisk risk;
+        if (meeting >= 3)
+            risk.kind = ball.diameterMm >= kThickSectionRatio * wall ? "thick section" : "rib root";
+        else if (held || ball.diameterMm > kBoxCornerRatio * wall)
+            risk.kind = "thick section";
+        else {
+            ++cornersSkipped;
+            return;
+        }
+        risk.voxels = static_cast<int>(region.size());
+        risk.wallMm = wall;
+        risk.deepestBallMm = ball.diameterMm;
+        risk.ballAt = ball.centre;
+        risk.wallsMeeting = meeting;
+        std::size_t best = region.front();
+        for (const std::size_t id : region) {
+            if (thickness[id] > thickness[best]) best = id;
+            const std::array<double, 3> p = g.centre(id);
+            grow(risk.extent, p.data(), 0.5 * g.voxelSize);
+        }
+        risk.maxThicknessMm = thickness[best];
+        risk.position = g.centre(best);
+        risks.push_back(risk);
+    });
+    std::stable_sort(risks.begin(), risks.end(), [](const SinkRisk& a, const SinkRisk& b) { return a.voxels > b.voxels; });
+    if (risks.size() > kListedEstimates) risks.resize(kListedEstimates);
+    return risks;
+}
+
+}  // namespace velidor::host
