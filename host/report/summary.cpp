@@ -122,6 +122,15 @@ void printSummary(std::ostream& out, const Results& r) {
                     share(c.ids.size(), r.thickness.examinedVoxels), extentText(g, c.extent).c_str());
     }
 
+    if (!r.thickness.ribs.empty())
+        out << line("  ribs (%.1f to %.1f of the wall they stand on, the usual design; their voxels are in the thin classes above):\n",
+                    kRibLowShare, kRibHighShare);
+    for (std::size_t k = 0; k < r.thickness.ribs.size() && k < kListedFindings; ++k) {
+        const Rib& rib = r.thickness.ribs[k];
+        out << line("    rib %.3f mm on a %.3f mm wall (%.2f of it), %d voxels, %s\n", rib.thicknessMm, rib.wallMm, rib.share,
+                    rib.voxels, extentText(rib.extent).c_str());
+    }
+
     out << line("Draft below %g degrees (triangles, share of surface area):\n", r.draft.thresholdDegrees);
     for (int axis = 0; axis < 3; ++axis)
         out << line("  pull %c %10zu  %6.2f %%  %s\n", "xyz"[axis], r.draft.triangles[axis].size(),
@@ -278,6 +287,21 @@ void writeJson(std::ostream& out, const Results& r) {
         if (range.hasAbove) json.value("above", range.above);
         if (range.hasUpTo) json.value("upTo", range.upTo);
         json.endObject();
+        json.endObject();
+    }
+    json.endArray();
+    json.beginObject("ribShare");
+    json.value("from", kRibLowShare);
+    json.value("upTo", kRibHighShare);
+    json.endObject();
+    json.beginArray("ribs");
+    for (const Rib& rib : r.thickness.ribs) {
+        json.beginObject();
+        json.value("thicknessMm", rib.thicknessMm);
+        json.value("wallMm", rib.wallMm);
+        json.value("share", rib.share);
+        json.value("voxels", rib.voxels);
+        writeExtent(json, "extent", rib.extent);
         json.endObject();
     }
     json.endArray();

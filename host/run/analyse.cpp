@@ -16,6 +16,7 @@
 #include "read/read_part_safely.h"
 #include "run/refill.h"
 #include "thickness/ray_thickness.h"
+#include "thickness/ribs.h"
 #include "thickness/sphere_thickness.h"
 #include "thickness/thickness_figures.h"
 #include "VelidorInteractiveSolver.h"
@@ -237,6 +238,7 @@ Results analyseRead(const Options& options, Results r, Progress& progress, const
                                  "use a smaller --voxel for reliable results",
                                  r.thickness.thinnest, g.voxelSize));
         warnAboutScale(r, progress);
+        r.thickness.ribs = findRibs(r.grid.part.voxels, r.thickness.values, g, r.thickness.nominal);
     }
 
     progress.begin("inspections");

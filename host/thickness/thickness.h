@@ -3,6 +3,7 @@
 #define VELIDOR_HOST_THICKNESS_THICKNESS_H
 
 #include "thickness/ray_thickness.h"
+#include "thickness/ribs.h"
 #include "thickness/sphere_thickness.h"
 #include "thickness/thickness_figures.h"
 #include "thickness/thickness_limits.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grid/voxel_list.h"
+#include "thickness/ribs.h"
 
 namespace velidor::host {
 
@@ -22,6 +23,7 @@ struct ThicknessResult {
     int examinedVoxels = 0;
     std::array<float, 7> limits{};   // far too thin, too thin, too thick, far too thick, extreme thin/thick, tolerance
     std::vector<VoxelList> classes;  // the seven lists in the library's order
+    std::vector<Rib> ribs;           // thin walls that are ribs of the usual design, not walls too thin
 };
 
 }  // namespace velidor::host

@@ -154,4 +154,34 @@ with tempfile.TemporaryDirectory() as tmp:
               "freeze-off: solver %s, host %s" % (solver, r["fill"]["freezeOffTemperatureC"]))
         check("the solver's freeze-off temperature %.1f C" % solver in text, "freeze-off not in the text")
 
+    # Ribs of the usual design (0.4 to 0.7 of the wall they stand on) are reported as ribs beside the thin
+    # classes, which keep counting their voxels; thicker ribs and a thin panel framed by thicker walls are not
+    # ribs. Each at two voxel sizes.
+    fixtures.write_stl(path("thin_panel.stl"), fixtures.lattice_solid(
+        [[0, 5, 15, 20], [0, 5, 15, 20], [0, 0.8, 2]], lambda i, j, k: k == 0 or not (i == 1 and j == 1)))
+    for stl, rib in [("rib_0.4w.stl", 0.8), ("rib_0.6w.stl", 1.2), ("rib_0.8w.stl", 1.6), ("rib_1.2w.stl", 2.4),
+                     ("thin_panel.stl", None)]:
+        if rib is not None:
+            fixtures.write_stl(path(stl), fixtures.ribbed_plate(rib))
+        for voxel in ("0.27", "0.16"):
+            r, text, _ = report(tmp, path(stl), "--voxel", voxel)
+            if r is None:
+                continue
+            ribs = r["thickness"]["ribs"]
+            what = "%s at %s" % (stl, voxel)
+            check(r["thickness"]["ribShare"] == {"from": 0.4, "upTo": 0.7}, "%s: rib share %s" % (what, r["thickness"]["ribShare"]))
+            if rib is not None and rib / 2.0 <= 0.7:
+                check(len(ribs) == 1, "%s: one rib, got %s" % (what, ribs))
+                for found in ribs:
+                    check(abs(found["thicknessMm"] - rib) <= 0.02 and abs(found["wallMm"] - 2.0) <= 0.02 and
+                          abs(found["share"] - rib / 2.0) <= 0.01, "%s: rib %s" % (what, found))
+                    lo, hi = found["extent"]["min"], found["extent"]["max"]
+                    check(abs((lo[0] + hi[0]) / 2 - 10) <= float(voxel) and hi[2] >= 9.5,
+                          "%s: the rib's place %s" % (what, found["extent"]))
+                    check("rib %.3f mm on a 2.000 mm wall" % found["thicknessMm"] in text, "%s: rib not in the text" % what)
+                thin = sum(c["count"] for c in r["thickness"]["classes"] if c["name"] in ("too thin", "far too thin"))
+                check(thin >= sum(f["voxels"] for f in ribs) * 0.9, "%s: thin classes keep the rib's voxels" % what)
+            else:
+                check(ribs == [], "%s: no rib, got %s" % (what, ribs))
+
 finish()
