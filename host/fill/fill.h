@@ -5,6 +5,7 @@
 #include "fill/fill_result.h"
 #include "fill/fill_run.h"
 #include "fill/gate_candidates.h"
+#include "fill/gate_reach.h"
 #include "fill/gates.h"
 #include "fill/material_file.h"
 #include "fill/materials.h"

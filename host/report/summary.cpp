@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/json_writer.h"
-#include "report/cad_report.h"
 #include "fill/meeting_lines.h"
+#include "report/cad_report.h"
 #include "report/estimates_report.h"
 #include "report/file_positions.h"
 #include "report/pressure_report.h"
@@ -128,7 +128,7 @@ void printSummary(std::ostream& out, const Results& r) {
     for (std::size_t k = 0; k < r.thickness.ribs.size() && k < kListedFindings; ++k) {
         const Rib& rib = r.thickness.ribs[k];
         out << line("    rib %.3f mm on a %.3f mm wall (%.2f of it), %d voxels, %s\n", rib.thicknessMm, rib.wallMm, rib.share,
-                    rib.voxels, extentText(rib.extent).c_str());
+                    rib.voxels, extentText(g, rib.extent).c_str());
     }
 
     out << line("Draft below %g degrees (triangles, share of surface area):\n", r.draft.thresholdDegrees);
@@ -301,7 +301,7 @@ void writeJson(std::ostream& out, const Results& r) {
         json.value("wallMm", rib.wallMm);
         json.value("share", rib.share);
         json.value("voxels", rib.voxels);
-        writeExtent(json, "extent", rib.extent);
+        writeExtent(json, "extent", g, rib.extent);
         json.endObject();
     }
     json.endArray();

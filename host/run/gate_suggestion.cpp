@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <thread>
 
+#include "fill/gate_reach.h"
 #include "run/refill.h"
 
 namespace velidor::host {
@@ -38,11 +40,12 @@ double distance2(const std::array<double, 3>& a, const std::array<double, 3>& b)
     return dx * dx + dy * dy + dz * dz;
 }
 
-// Surface voxels spread evenly by farthest-point sampling from the one nearest
-// the part's centroid, then the thickest surface voxels at least half that
-// spacing from every pick.
+// Surface voxels where a gate can be cut (gateReachable) spread evenly by
+// farthest-point sampling from the one nearest the part's centroid, then the
+// thickest of them at least half that spacing from every pick.
 std::vector<Candidate> pickCandidates(const Results& r, int count) {
     const GridPlan& g = r.grid.part.grid;
+    const std::vector<std::uint8_t> reachable = gateReachable(r.grid.part);
     std::vector<std::array<double, 3>> surface;
     std::vector<float> surfaceThickness;
     std::array<double, 3> centroid{0, 0, 0};
@@ -54,7 +57,7 @@ std::vector<Candidate> pickCandidates(const Results& r, int count) {
         const std::array<double, 3> p = g.frame.toFile(g.centre(id));
         for (int k = 0; k < 3; ++k) centroid[k] += p[k];
         ++partVoxels;
-        if (byte == kSurfaceByte) {
+        if (byte == kSurfaceByte && reachable[id]) {
             surface.push_back(p);
             surfaceThickness.push_back(id < r.thickness.values.size() ? r.thickness.values[id] : 0.0f);
         }

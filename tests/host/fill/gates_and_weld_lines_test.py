@@ -137,4 +137,27 @@ with tempfile.TemporaryDirectory() as tmp:
                       % (what, line))
         same_lines(found[sizes[0]], found[sizes[1]], max(sizes), "%s gate %s" % (stl, gate))
 
+    # A hinge knuckle: a 16 x 16 x 12 mm block with a hole of 3 mm radius through it, the hole along the pull
+    # axis and across it. Its thickest walls face the hole, yet no suggested gate lies on the hole's wall,
+    # where no gate is cut; every one is on the outside (the faces or the end faces round the hole).
+    import math
+    knuckle = fixtures.plate_with_round_hole(radius=3, size=(16, 16), centre=(8, 8), thickness=12)
+    for stl, triangles, off_axis in [
+            ("knuckle_z.stl", knuckle, lambda p: math.hypot(p[0] - 8, p[1] - 8) if 0.6 < p[2] < 11.4 else 99),
+            ("knuckle_x.stl", fixtures.turn(knuckle, fixtures.rotation("y", 90)),
+             lambda p: math.hypot(p[1] - 8, p[2] + 8) if 0.6 < p[0] < 11.4 else 99)]:
+        fixtures.write_stl(os.path.join(tmp, stl), triangles)
+        for voxel in ("0.5", "0.4"):
+            out = os.path.join(tmp, "gates.json")
+            result = subprocess.run([PROGRAM, "suggest-gates", os.path.join(tmp, stl), "--voxel", voxel, "--quiet",
+                                     "--candidates", "24", "--count", "24", "--json", out],
+                                    capture_output=True, text=True, timeout=300)
+            check(result.returncode == 0, "%s at %s: status %d: %s" % (stl, voxel, result.returncode, result.stderr))
+            if result.returncode != 0:
+                continue
+            gates = json.load(open(out))["gates"]
+            check(len(gates) >= 8, "%s at %s: %d gates" % (stl, voxel, len(gates)))
+            inside = [g["position"] for g in gates if off_axis(g["position"]) < 3 + float(voxel)]
+            check(inside == [], "%s at %s: gates on the hole's wall %s" % (stl, voxel, inside))
+
 finish()
