@@ -8,6 +8,7 @@
 #include "estimates/cooling_wall.h"
 #include "estimates/plate_cooling.h"
 #include "estimates/sink_marks.h"
+#include "fill/fill_units.h"
 #include "fill/materials.h"
 
 namespace velidor::host {
@@ -90,10 +91,15 @@ std::vector<AirTrap> findAirTraps(const EstimateInputs& r) {
         trap.position = g.centre(best);
         trap.fillCost = cost[best];
         trap.fillShare = highest > 0.0f ? cost[best] / highest : 0.0;
+        trap.fillCostMm = fillCostMm(cost[best], g.voxelSize);
+        trap.voxel = static_cast<unsigned int>(best);
         traps.push_back(trap);
     });
     std::stable_sort(traps.begin(), traps.end(), [](const AirTrap& a, const AirTrap& b) { return a.fillCost > b.fillCost; });
     if (traps.size() > kListedEstimates) traps.resize(kListedEstimates);
+    for (std::size_t k = 0; k < r.fill.order.size(); ++k)
+        for (AirTrap& trap : traps)
+            if (trap.voxel == r.fill.order[k]) trap.fillTimeSeconds = fillTimeSeconds(r.fill, k, r.grid.part.partVoxelCount);
     return traps;
 }
 

@@ -22,6 +22,9 @@ struct AirTrap {
     std::array<double, 3> position{};  // surface voxel centre, mm
     double fillCost = 0.0;             // the solver's fill cost there
     double fillShare = 0.0;            // fillCost over the part's highest fill cost, 0..1
+    double fillCostMm = 0.0;           // fillCost times the voxel edge: the same on any grid
+    double fillTimeSeconds = 0.0;      // when the front reaches it
+    unsigned int voxel = 0;            // its voxel id
 };
 
 // A region thick enough to sink: a thick section, or the root of a rib too

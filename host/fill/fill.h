@@ -4,6 +4,7 @@
 
 #include "fill/fill_result.h"
 #include "fill/fill_run.h"
+#include "fill/fill_units.h"
 #include "fill/gate_candidates.h"
 #include "fill/gate_reach.h"
 #include "fill/gates.h"

@@ -21,6 +21,7 @@ struct GateCandidate {
     std::array<double, 3> position{};  // centre of a surface voxel, mm
     double score = 0.0;                // 0..100, higher is better, comparable within one list
     double maxFillCost = 0.0;          // the fill cost of the part's last voxel
+    double maxFillCostMm = 0.0;        // the same times the voxel edge: comparable between grids
     double balance = 0.0;              // the best candidate's maxFillCost over this one's, 0..1
     int weldRegions = 0;               // weld and meld lines reported
     int weldVoxels = 0;                // their voxels

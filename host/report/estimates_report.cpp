@@ -38,7 +38,7 @@ void printEstimates(std::ostream& out, const Results& r) {
     for (const AirTrap& t : e.airTraps) {
         const std::array<double, 3> at = frame.toFile(t.position);
         out << text("    at (%.2f, %.2f, %.2f) mm, ", at[0], at[1], at[2])
-            << text("filled at %.0f %% of the highest fill cost\n", 100.0 * t.fillShare);
+            << text("filled at %.0f %% of the highest fill cost, at %.3f s\n", 100.0 * t.fillShare, t.fillTimeSeconds);
     }
     out << text("  sink-mark risks (deepest ball above %.0f %% of the nominal by more than %.1f voxel): %.0f",
                 100.0 * ribRootRatio(e.settings.ribFraction), kLimitMarginVoxels, static_cast<double>(e.sinkRisks.size()))
@@ -85,6 +85,8 @@ void writeEstimatesJson(JsonWriter& json, const Results& r) {
         writePosition(json, "position", r.grid.part.grid, t.position);
         json.value("fillCost", t.fillCost);
         json.value("fillShare", t.fillShare);
+        json.value("fillCostMm", t.fillCostMm);
+        json.value("fillTimeSeconds", t.fillTimeSeconds);
         json.endObject();
     }
     json.endArray();

@@ -34,6 +34,7 @@ void writeGateSuggestionJson(std::ostream& out, const std::string& source, const
         json.point("position", g.position.data());
         json.value("score", g.score);
         json.value("maxFillCost", g.maxFillCost);
+        json.value("maxFillCostMm", g.maxFillCostMm);
         json.value("balance", g.balance);
         json.value("weldRegions", g.weldRegions);
         json.value("weldVoxels", g.weldVoxels);

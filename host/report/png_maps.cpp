@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "fill/fill_units.h"
 #include "report/map_text.h"
 #include "report/part_views.h"
 #include "report/vtk_files.h"
@@ -265,7 +266,7 @@ void gateMarker(Image& img, int gx, int gy) {
 
 Image fillMap(const Results& r, Projection& p) {
     const MapFrame& f = p.frame;
-    Canvas c = blankImage(f, "Fill order");
+    Canvas c = blankImage(f, "Fill time");
     const GridPlan& g = r.grid.part.grid;
     const std::size_t n = r.fill.order.size();
     std::vector<float> rank(r.grid.part.voxels.size(), -1.0f);
@@ -310,8 +311,10 @@ Image fillMap(const Results& r, Projection& p) {
         drawText(c, kMargin, y, "No fill result: the solver returned none");
         return finish(c);
     }
-    colourBar(c, kMargin, y, 200, viridis, "first", "last");
-    drawText(c, kMargin + 210, y - 1, "order in which the melt reaches each voxel");
+    char last[32];
+    std::snprintf(last, sizeof last, "%.2f s", fillTimeSeconds(r.fill, n - 1, r.grid.part.partVoxelCount));
+    colourBar(c, kMargin, y, 200, viridis, "0 s", last);
+    drawText(c, kMargin + 210, y - 1, "when the melt reaches each voxel (s, at constant volume flow)");
     int x = kMargin;
     swatch(c, x, y + 34, kWeldColour, "weld and meld lines (raw weld voxels: part.vti)");
     swatch(c, x, y + 34, kGateColour, r.fill.gateChosenBySolver ? "gate (+), chosen by the solver" : "gate (+)");

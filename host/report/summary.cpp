@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/json_writer.h"
+#include "fill/fill_units.h"
 #include "fill/meeting_lines.h"
 #include "report/cad_report.h"
 #include "report/estimates_report.h"
@@ -168,9 +169,16 @@ void printSummary(std::ostream& out, const Results& r) {
                         r.fill.bodies[k].voxelsReached > 0 ? "reached" : "not reached by any gate",
                         extentText(g, r.fill.bodies[k].extent).c_str());
     }
-    if (r.fill.built)
+    if (r.fill.built) {
         out << line("  strip %zu segments, length %.2f mm, %zu voxels reached\n", r.fill.segments.size(), r.fill.stripLength,
                     r.fill.order.size());
+        double highest = 0.0;
+        for (const float c : r.fill.cost) highest = std::max(highest, static_cast<double>(c));
+        if (!r.fill.order.empty())
+            out << line("  the front reaches the last voxel at %.3f s; highest fill cost %.4g, %.4g mm normalised (x the voxel edge)\n",
+                        fillTimeSeconds(r.fill, r.fill.order.size() - 1, r.grid.part.partVoxelCount), highest,
+                        fillCostMm(highest, r.grid.part.grid.voxelSize));
+    }
     else
         out << "  no strip: the fill solver gave no result\n";
 
@@ -384,6 +392,16 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("segments", static_cast<long long>(r.fill.segments.size()));
     json.value("stripLength", r.fill.stripLength);
     json.value("voxelsReached", static_cast<long long>(r.fill.order.size()));
+    {
+        double highest = 0.0;
+        for (const float c : r.fill.cost) highest = std::max(highest, static_cast<double>(c));
+        json.value("maxFillCost", highest);
+        json.value("maxFillCostMm", fillCostMm(highest, g.voxelSize));
+        json.value("fillCostMmPerUnit", g.voxelSize);
+        json.value("fillTimeSeconds",
+                   r.fill.order.empty() ? 0.0 : fillTimeSeconds(r.fill, r.fill.order.size() - 1, r.grid.part.partVoxelCount));
+        json.value("fillTimeFrom", "injection time x share of the part's volume filled when the front arrives");
+    }
     json.endObject();
 
     json.beginObject("weldLines");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/json_writer.h"
+#include "fill/fill_units.h"
 #include "grid/voxelize.h"
 
 namespace velidor::host {
@@ -15,8 +16,9 @@ namespace velidor::host {
 namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
-// thickness, classes, draft and undercuts per axis, knife edges, fill order, fill cost, weld lines, pressure, fill risk
-constexpr std::size_t kLayerCount = 2 + 3 + 3 + 1 + 3 + 2;
+// thickness, classes, draft and undercuts per axis, knife edges, fill order, fill cost, weld lines, fill time,
+// fill cost normalised, pressure, fill risk
+constexpr std::size_t kLayerCount = 2 + 3 + 3 + 1 + 3 + 2 + 2;
 
 struct CoarseGrid {
     int stride, nx, ny, nz;
@@ -299,6 +301,8 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
     addLayer(s, "fill-cost", "Fill cost (path times flow resistance)", "voxel edges x resistance");
     addLayer(s, "weld-lines", "Raw weld voxels of the solver (score)", "score");
     addLayer(s, "pressure", "Injection pressure needed", "MPa");
+    addLayer(s, "fill-time", "Fill time (the front's arrival at constant volume flow)", "s");
+    addLayer(s, "fill-cost-mm", "Fill cost normalised (times the voxel edge)", "mm");
     ViewLayer& risk = addLayer(s, "fill-risk", "Short-shot risk", "");
     risk.categorical = true;
     risk.categories = {"fills", "short shot (above the machine's pressure)", "hesitation (a channel freezes first)"};
@@ -326,6 +330,21 @@ void updateFillLayers(ViewScene& s, const Results& r) {
     order.hi = 100.0;
     setRange(cost);
     // Layers added after the fill's own (scenes of older callers may lack them).
+    ViewLayer* time = findLayer(s, "fill-time");
+    ViewLayer* costMm = findLayer(s, "fill-cost-mm");
+    if (time != nullptr && costMm != nullptr) {
+        std::fill(time->values.begin(), time->values.end(), kNone);
+        std::fill(costMm->values.begin(), costMm->values.end(), kNone);
+        for (std::size_t k = 0; k < r.fill.order.size(); ++k) {
+            const std::int32_t cell = s.cellOfVoxel(g, r.fill.order[k]);
+            if (cell < 0 || std::isfinite(time->values[cell])) continue;
+            time->values[cell] = static_cast<float>(fillTimeSeconds(r.fill, k, r.grid.part.partVoxelCount));
+            if (k < r.fill.cost.size()) costMm->values[cell] = static_cast<float>(fillCostMm(r.fill.cost[k], g.voxelSize));
+        }
+        time->lo = 0.0;
+        time->hi = r.fill.injectionTime;
+        setRange(*costMm);
+    }
     ViewLayer* pressure = findLayer(s, "pressure");
     ViewLayer* risk = findLayer(s, "fill-risk");
     if (pressure != nullptr && risk != nullptr) {

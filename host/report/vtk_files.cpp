@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "fill/fill_units.h"
 #include "report/zlib_blocks.h"
 
 namespace velidor::host {
@@ -75,17 +76,19 @@ void writeImageData(std::ostream& out, const Results& r) {
     arrays.add("thicknessClass", "Int8", thicknessClassPerVoxel(r));
     {
         std::vector<std::int32_t> rank(n, -1);
-        std::vector<float> cost(n, -1.0f), resistance(n, -1.0f);
+        std::vector<float> cost(n, -1.0f), resistance(n, -1.0f), time(n, -1.0f);
         for (std::size_t k = 0; k < r.fill.order.size(); ++k) {
             const unsigned int id = r.fill.order[k];
             if (id >= n) continue;
             rank[id] = static_cast<std::int32_t>(k);
             cost[id] = r.fill.cost[k];
             if (k < r.fill.flowResistance.size()) resistance[id] = r.fill.flowResistance[k];
+            time[id] = static_cast<float>(fillTimeSeconds(r.fill, k, r.grid.part.partVoxelCount));
         }
         arrays.add("fillOrderRank", "Int32", std::move(rank));
         arrays.add("fillCost", "Float32", std::move(cost));
         arrays.add("flowResistance", "Float32", std::move(resistance));
+        arrays.add("fillTime", "Float32", std::move(time));
     }
     {
         std::vector<float> weld(n, 0.0f);

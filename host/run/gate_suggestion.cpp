@@ -8,6 +8,7 @@
 #include <limits>
 #include <thread>
 
+#include "fill/fill_units.h"
 #include "fill/gate_reach.h"
 #include "run/refill.h"
 
@@ -109,6 +110,7 @@ GateCandidate measure(const Results& run, const Candidate& candidate) {
     if (!run.fill.built || run.fill.order.empty()) return m;
     m.maxFillCost = 0.0;
     for (const float c : run.fill.cost) m.maxFillCost = std::max(m.maxFillCost, static_cast<double>(c));
+    m.maxFillCostMm = fillCostMm(m.maxFillCost, run.grid.part.grid.voxelSize);
     m.reachedShare = run.grid.part.partVoxelCount > 0
                          ? static_cast<double>(run.fill.order.size()) / static_cast<double>(run.grid.part.partVoxelCount)
                          : 0.0;

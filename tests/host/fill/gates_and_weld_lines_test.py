@@ -160,4 +160,28 @@ with tempfile.TemporaryDirectory() as tmp:
             inside = [g["position"] for g in gates if off_axis(g["position"]) < 3 + float(voxel)]
             check(inside == [], "%s at %s: gates on the hole's wall %s" % (stl, voxel, inside))
 
+    # The fill in physical units: the normalised fill cost (the solver's cost times the voxel edge) of one part
+    # agrees within 5 % between two voxel sizes, where the raw cost follows the grid; the front reaches the
+    # last voxel at the injection time, and an air trap before it.
+    for stl, gate in [("bar.stl", "0,2,2"), ("round.stl", "0,10,1"), ("cylinder.stl", "5,0,5")]:
+        fills = {}
+        for voxel in ("0.3", "0.22"):
+            status, out, err, r = analyse(tmp, stl, "--voxel", voxel, "--gate", gate, "--time", "1.5")
+            check(status == 0 and r["fill"]["built"], "%s at %s: status %d: %s" % (stl, voxel, status, err))
+            if status != 0:
+                continue
+            fill = fills[voxel] = r["fill"]
+            check(abs(fill["maxFillCostMm"] - fill["maxFillCost"] * float(voxel)) <= 1e-6 * fill["maxFillCostMm"] and
+                  fill["fillCostMmPerUnit"] == float(voxel), "%s at %s: normalised cost %s" % (stl, voxel, fill))
+            check(abs(fill["fillTimeSeconds"] - 1.5) < 1e-9, "%s at %s: fill time %s" % (stl, voxel, fill["fillTimeSeconds"]))
+            check("the front reaches the last voxel at 1.500 s" in out, "%s at %s: fill time not in the text" % (stl, voxel))
+            for trap in r["estimates"]["airTraps"]:
+                check(0 < trap["fillTimeSeconds"] <= 1.5 and
+                      abs(trap["fillCostMm"] - trap["fillCost"] * float(voxel)) <= 1e-6 * max(trap["fillCostMm"], 1),
+                      "%s at %s: air trap %s" % (stl, voxel, trap))
+        if len(fills) == 2:
+            a, b = fills["0.3"]["maxFillCostMm"], fills["0.22"]["maxFillCostMm"]
+            check(abs(a - b) <= 0.05 * max(a, b), "%s: normalised fill cost %g and %g" % (stl, a, b))
+            check(fills["0.22"]["maxFillCost"] > 1.2 * fills["0.3"]["maxFillCost"], "%s: raw cost follows the grid" % stl)
+
 finish()

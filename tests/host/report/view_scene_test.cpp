@@ -97,5 +97,32 @@ TEST(ViewScene, NewFillReplacesTheFillLayers) {
     EXPECT_EQ(cellBytes(s).size(), 6 * s.faces.size());
 }
 
+// The fill in seconds and in mm beside the solver's own units: the time is the
+// fill order's share of the injection time, the normalised cost the cost times
+// the voxel edge, cell for cell; both follow a new fill.
+TEST(ViewScene, FillTimeAndNormalisedCostFollowTheFill) {
+    Results r = analyseBox(0.5);
+    ViewScene s = buildViewScene(r);
+    auto expectConsistent = [&] {
+        const ViewLayer &order = layer(s, "fill-order"), &cost = layer(s, "fill-cost");
+        const ViewLayer &time = layer(s, "fill-time"), &costMm = layer(s, "fill-cost-mm");
+        EXPECT_EQ(time.unit, "s");
+        EXPECT_EQ(costMm.unit, "mm");
+        EXPECT_DOUBLE_EQ(time.hi, r.fill.injectionTime);
+        for (std::size_t c = 0; c < order.values.size(); ++c) {
+            ASSERT_TRUE(std::isfinite(time.values[c]));
+            EXPECT_NEAR(time.values[c], r.fill.injectionTime * (order.values[c] / 100.0 + 1.0 / r.grid.part.partVoxelCount), 1e-6);
+            EXPECT_NEAR(costMm.values[c], cost.values[c] * r.grid.part.grid.voxelSize, 1e-4);
+        }
+    };
+    expectConsistent();
+    r.fill.injectionTime = 2.5;
+    std::reverse(r.fill.order.begin(), r.fill.order.end());
+    updateFillLayers(s, r);
+    expectConsistent();
+    const std::string description = sceneDescriptionJson(s, r);
+    for (const char* key : {"\"fill-time\"", "\"fill-cost-mm\""}) EXPECT_NE(description.find(key), std::string::npos) << key;
+}
+
 }  // namespace
 }  // namespace velidor::host::test

@@ -48,16 +48,17 @@ with tempfile.TemporaryDirectory() as tmp:
     check(image.GetSpacing() == (0.5, 0.5, 0.5), "vti spacing %s" % (image.GetSpacing(),))
     cells = image.GetCellData()
     names = [cells.GetArrayName(i) for i in range(cells.GetNumberOfArrays())]
-    check(names == ["voxel", "thickness", "thicknessClass", "fillOrderRank", "fillCost", "flowResistance", "weldScore",
+    check(names == ["voxel", "thickness", "thicknessClass", "fillOrderRank", "fillCost", "flowResistance", "fillTime",
+                    "weldScore",
                     "undercutX", "undercutY", "undercutZ", "knifeEdgeWidth", "pressure", "fillRisk"],
           "vti arrays %s" % names)
     count = nx * ny * nz
-    # Compressed: the thirteen arrays hold 34 bytes a voxel uncompressed.
+    # Compressed: the fourteen arrays hold 38 bytes a voxel uncompressed.
     vti = os.path.join(out_dir, "part.vti")
     with open(vti, "rb") as f:
         head = f.read(400).decode("latin-1")
     check('compressor="vtkZLibDataCompressor"' in head, "vti header: %r" % head[:200])
-    check(os.path.getsize(vti) < 34 * count / 4, "vti: %d bytes for %d voxels" % (os.path.getsize(vti), count))
+    check(os.path.getsize(vti) < 38 * count / 4, "vti: %d bytes for %d voxels" % (os.path.getsize(vti), count))
     for name in names:
         check(cells.GetArray(name).GetNumberOfTuples() == count, "%s: %d values" % (name, cells.GetArray(name).GetNumberOfTuples()))
     voxel, thick, cls = cells.GetArray("voxel"), cells.GetArray("thickness"), cells.GetArray("thicknessClass")
@@ -87,6 +88,11 @@ with tempfile.TemporaryDirectory() as tmp:
     ranks = sorted(rank.GetValue(i) for i in part_ids if rank.GetValue(i) >= 0)
     check(ranks == list(range(report["fill"]["voxelsReached"])), "vti: fill ranks do not number the reached voxels")
     check(all(rank.GetValue(i) == -1 for i in range(count) if voxel.GetValue(i) == 0), "vti: rank outside the part")
+    # The front's arrival in seconds: the injection time times the share of the part filled, rank for rank.
+    time = cells.GetArray("fillTime")
+    parts = report["grid"]["partVoxels"]
+    check(all(abs(time.GetValue(i) - report["fill"]["injectionTime"] * (rank.GetValue(i) + 1) / parts) < 1e-5
+              for i in part_ids if rank.GetValue(i) >= 0), "vti: fill time is not the rank's share of the injection time")
 
     # The pressure needed per reached voxel, its highest the gate's; -1 and no risk code outside the part.
     pressure, risk = cells.GetArray("pressure"), cells.GetArray("fillRisk")
