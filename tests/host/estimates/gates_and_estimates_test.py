@@ -145,7 +145,9 @@ with tempfile.TemporaryDirectory() as tmp:
                 # A rib of 0.6 w reaches the limit exactly (its root's ball is w + (0.6 w)^2 / (4 w)): inside the
                 # margin, at every voxel size.
                 check(regions == [], "%s: no sink risk, got %s" % (what, regions))
-            if part in ("l_bracket.stl", "uniform_cup.stl"):
+            if part in ("l_bracket.stl", "uniform_cup.stl") and r["thickness"]["highestVoxel"] > sink["limitMm"] + 0.1:
+                # The corners read their ball (2.34 mm where two walls meet, 2.54 where three do): past the
+                # limit, and skipped as corners.
                 check(sink["cornersSkipped"] >= 1, "%s: the corners were past the limit and skipped: %s" % (what, sink))
 
     # A pad 0.6 mm proud of a 2 mm plate is a thick section, not a corner, though no rib stands there.
