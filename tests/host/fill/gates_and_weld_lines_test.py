@@ -68,13 +68,15 @@ with tempfile.TemporaryDirectory() as tmp:
         check(status == 0 and all(b["reached"] for b in r["fill"]["bodies"]) and r["fill"]["voxelsReached"] ==
               r["grid"]["partVoxels"], "two bodies, two gates: %s" % (r and r["fill"]))
 
-    # Convex parts filled from one gate anywhere: no weld line at either voxel size, whatever the solver's
-    # raw weld voxels.
+    # Convex parts filled from one gate anywhere, and a block with a V-groove in its top (nothing splits the
+    # flow): no weld line at either voxel size, whatever the solver's raw weld voxels.
     fixtures.write_stl(os.path.join(tmp, "cylinder.stl"), fixtures.disk(5, 10))
+    fixtures.write_stl(os.path.join(tmp, "vgroove.stl"), fixtures.v_groove())
     for stl, gate in [("block.stl", []), ("block.stl", ["--gate", "0,0,0"]), ("disk.stl", []),
                       ("disk.stl", ["--gate", "0,0,1.5"]), ("disk.stl", ["--gate", "10,0,0.7"]),
                       ("cylinder.stl", ["--gate", "0,0,0"]), ("cylinder.stl", ["--gate", "5,0,5"]),
-                      ("cylinder.stl", ["--gate", "0,0,10"])]:
+                      ("cylinder.stl", ["--gate", "0,0,10"]), ("vgroove.stl", ["--gate", "0,4,3"]),
+                      ("vgroove.stl", ["--gate", "6,4,0"])]:
         for voxel in ("0.3", "0.22"):
             status, out, err, r = analyse(tmp, stl, "--voxel", voxel, *gate)
             check(status == 0, "%s %s: status %d: %s" % (stl, gate, status, err))
