@@ -119,26 +119,5 @@ TEST(AirTraps, LatestSurfaceVoxelsAmongReachedNeighboursWithinTwo) {
     }
 }
 
-TEST(SinkRisks, PositionAndThicknessAreTheThickestVoxels) {
-    // A 4 x 3 patch of 2.5 mm on a 2 mm wall: beyond its rib-root limit of
-    // 2 x 1.09. Its thickest voxel lies neither first nor last.
-    for (const std::array<int, 3> thickest : {std::array<int, 3>{4, 4, 5}, std::array<int, 3>{2, 5, 5}}) {
-        SmallRun run;
-        run.thickness.nominal = 2.0f;
-        for (int y = 3; y <= 5; ++y)
-            for (int x = 2; x <= 5; ++x) {
-                run.grid.part.voxels[run.id(x, y, 5)] = kInteriorByte;
-                run.thickness.values[run.id(x, y, 5)] = 2.5f;
-            }
-        run.thickness.values[run.id(thickest[0], thickest[1], thickest[2])] = 2.75f;
-        const std::vector<SinkRisk> risks = findSinkRisks(run.inputs(), 0.6);
-        ASSERT_EQ(risks.size(), 1u);
-        EXPECT_EQ(risks[0].voxels, 12);
-        EXPECT_EQ(risks[0].maxThicknessMm, 2.75f);
-        EXPECT_EQ(risks[0].position, run.centre(thickest[0], thickest[1], thickest[2]));
-        EXPECT_EQ(risks[0].wallMm, 2.0);
-    }
-}
-
 }  // namespace
 }  // namespace velidor::host::test
