@@ -201,36 +201,56 @@ InscribedBall deepestBall(const VoxelPart& part, const PartMesh& mesh, const std
     ball.centre = g.centre(best.front());
     if (mesh.triangleCount() == 0) return ball;
 
-    // Each best voxel's centre climbed up the distance to the triangles near it.
+    // The triangles near the best voxels, gathered once; then each best voxel's centre climbed up the
+    // distance to them.
     double bestRadius = 0.0;
     Point bestCentre = ball.centre;
+    Point lo = g.centre(best.front()), hi = lo;
+    for (const std::size_t id : best) {
+        const Point c = g.centre(id);
+        for (std::size_t k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[k]);
+            hi[k] = std::max(hi[k], c[k]);
+        }
+    }
+    const double reach = gridRadius + 4.0 * h;
     std::vector<std::array<Point, 3>> near;
+    for (int t = 0; t < mesh.triangleCount(); ++t) {
+        std::array<Point, 3> tri;
+        double gap2 = 0.0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            double tlo = std::numeric_limits<double>::infinity(), thi = -tlo;
+            for (std::size_t c = 0; c < 3; ++c) {
+                const double v = mesh.coords[static_cast<std::size_t>(3 * mesh.triangles[static_cast<std::size_t>(3 * t) + c]) + k];
+                tri[c][k] = v;
+                tlo = std::min(tlo, v);
+                thi = std::max(thi, v);
+            }
+            const double gap = thi < lo[k] ? lo[k] - thi : tlo > hi[k] ? tlo - hi[k] : 0.0;
+            gap2 += gap * gap;
+        }
+        if (gap2 <= reach * reach) near.push_back(tri);
+    }
+    if (near.empty()) return ball;
+    std::vector<std::array<Point, 3>> own;
     for (const std::size_t id : best) {
         Point p = g.centre(id);
-        const double reach = (std::sqrt(static_cast<double>(outsideDistance2[id])) + 3.0) * h;
-        near.clear();
-        for (int t = 0; t < mesh.triangleCount(); ++t) {
-            std::array<Point, 3> tri;
+        // Of those, the ones within this voxel's own reach.
+        const double ownReach = (std::sqrt(static_cast<double>(outsideDistance2[id])) + 4.0) * h;
+        own.clear();
+        for (const auto& tri : near) {
             double gap2 = 0.0;
-            for (int k = 0; k < 3; ++k) {
-                double tlo = std::numeric_limits<double>::infinity(), thi = -tlo;
-                for (int c = 0; c < 3; ++c) {
-                    const double v =
-                        mesh.coords[static_cast<std::size_t>(3 * mesh.triangles[static_cast<std::size_t>(3 * t + c)] + k)];
-                    tri[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)] = v;
-                    tlo = std::min(tlo, v);
-                    thi = std::max(thi, v);
-                }
-                const double x = p[static_cast<std::size_t>(k)];
-                const double gap = x < tlo ? tlo - x : x > thi ? x - thi : 0.0;
+            for (std::size_t k = 0; k < 3; ++k) {
+                const double tlo = std::min({tri[0][k], tri[1][k], tri[2][k]}), thi = std::max({tri[0][k], tri[1][k], tri[2][k]});
+                const double gap = p[k] < tlo ? tlo - p[k] : p[k] > thi ? p[k] - thi : 0.0;
                 gap2 += gap * gap;
             }
-            if (gap2 <= reach * reach) near.push_back(tri);
+            if (gap2 <= ownReach * ownReach) own.push_back(tri);
         }
-        if (near.empty()) continue;
+        if (own.empty()) continue;
         auto distance = [&](const Point& q) {
             double least = std::numeric_limits<double>::infinity();
-            for (const auto& tri : near) least = std::min(least, triangleDistance2(q, tri[0], tri[1], tri[2]));
+            for (const auto& tri : own) least = std::min(least, triangleDistance2(q, tri[0], tri[1], tri[2]));
             return std::sqrt(least);
         };
         double r = distance(p);
