@@ -16,15 +16,6 @@ if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS)
     # The 3MF archive's directory is checked before the mesh reader opens it.
     pkg_check_modules(MINIZIP QUIET IMPORTED_TARGET minizip)
   endif()
-  # The voxelizer ships its find module in its own cmake folder on Debian.
-  find_path(_velidor_openvdb_module FindOpenVDB.cmake
-    PATHS /usr/lib/x86_64-linux-gnu/cmake/OpenVDB /usr/lib/cmake/OpenVDB /usr/local/lib/cmake/OpenVDB
-          /usr/lib/aarch64-linux-gnu/cmake/OpenVDB
-    NO_DEFAULT_PATH)
-  if(_velidor_openvdb_module)
-    list(APPEND CMAKE_MODULE_PATH ${_velidor_openvdb_module})
-    find_package(OpenVDB QUIET)
-  endif()
   # The viewer: HTTP server, JSON, and npm for bundling its page.
   find_package(PkgConfig QUIET)
   if(PkgConfig_FOUND)
@@ -38,7 +29,7 @@ if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS)
   endif()
   find_program(VELIDOR_NPM npm)
   find_program(VELIDOR_NODE node)
-  if(assimp_FOUND AND PNG_FOUND AND ZLIB_FOUND AND Threads_FOUND AND OpenVDB_FOUND AND CLI11_FOUND AND CAIRO_FOUND
+  if(assimp_FOUND AND PNG_FOUND AND ZLIB_FOUND AND Threads_FOUND AND CLI11_FOUND AND CAIRO_FOUND
      AND MINIZIP_FOUND
      AND CPP_HTTPLIB_FOUND AND nlohmann_json_FOUND AND VELIDOR_NPM AND VELIDOR_NODE AND _velidor_occt_found)
     set(_velidor_host_found ON)
@@ -48,7 +39,7 @@ set(_velidor_host_default OFF)
 if(_velidor_host_found AND VELIDOR_BUILD_TOOLS)
   set(_velidor_host_default ON)
 endif()
-option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host and its viewer (needs assimp, OpenVDB, OpenCASCADE, libpng, zlib, cairo, CLI11, minizip, cpp-httplib, nlohmann-json, npm)"
+option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host and its viewer (needs assimp, OpenCASCADE, libpng, zlib, cairo, CLI11, minizip, cpp-httplib, nlohmann-json, npm)"
        ${_velidor_host_default})
 if(VELIDOR_BUILD_HOST_TOOL AND NOT _velidor_host_found)
   message(FATAL_ERROR "VELIDOR_BUILD_HOST_TOOL is on but its packages are missing: run .ci/host_tool.sh")

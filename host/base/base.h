@@ -9,5 +9,6 @@
 #include "base/progress.h"
 #include "base/stdout_capture.h"
 #include "base/text_format.h"
+#include "base/worker_threads.h"
 
 #endif

@@ -1,10 +1,5 @@
 #include "grid/voxelize.h"
 
-#include <openvdb/openvdb.h>
-#include <openvdb/tools/Dense.h>
-#include <openvdb/tools/MeshToVolume.h>
-#include <tbb/task_arena.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,6 +7,10 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+
+#include "base/worker_threads.h"
+#include "grid/scan_line_fill.h"
+#include "grid/surface_distance.h"
 
 namespace velidor::host {
 
@@ -68,101 +67,95 @@ GridPlan planGrid(const std::string& path, const double lo[3], const double hi[3
     return plan;
 }
 
-void classifySurface(std::vector<unsigned char>& voxels, int gridX, int gridY, int gridZ) {
-    const std::size_t gx = gridX, gxy = static_cast<std::size_t>(gridX) * gridY;
-    std::vector<unsigned char> part(voxels.size());
-    for (std::size_t i = 0; i < voxels.size(); ++i) part[i] = voxels[i] != 0;
-    for (int z = 0; z < gridZ; ++z)
-        for (int y = 0; y < gridY; ++y)
-            for (int x = 0; x < gridX; ++x) {
-                const std::size_t id = x + gx * y + gxy * z;
-                if (!part[id]) continue;
-                if (x == 0 || y == 0 || z == 0 || x == gridX - 1 || y == gridY - 1 || z == gridZ - 1) {
-                    voxels[id] = kOutsideByte;
-                    continue;
-                }
-                const bool exposed = !part[id - 1] || !part[id + 1] || !part[id - gx] || !part[id + gx] ||
-                                     !part[id - gxy] || !part[id + gxy];
-                voxels[id] = exposed ? kSurfaceByte : kInteriorByte;
+namespace {
+
+// Part voxels never touch the grid's border, so every one has six neighbours.
+void clearBorder(std::vector<unsigned char>& voxels, const GridPlan& g) {
+    const std::size_t gx = g.gridX, gxy = g.layerSize();
+    for (std::size_t z = 0; z < static_cast<std::size_t>(g.gridZ); ++z)
+        for (std::size_t y = 0; y < static_cast<std::size_t>(g.gridY); ++y) {
+            unsigned char* row = voxels.data() + gx * y + gxy * z;
+            if (z == 0 || y == 0 || z + 1 == static_cast<std::size_t>(g.gridZ) || y + 1 == static_cast<std::size_t>(g.gridY)) {
+                std::fill(row, row + gx, kOutsideByte);
+            } else {
+                row[0] = kOutsideByte;
+                row[gx - 1] = kOutsideByte;
             }
+        }
+}
+
+}  // namespace
+
+void classifySurface(std::vector<unsigned char>& voxels, int gridX, int gridY, int gridZ, int threads) {
+    if (threads <= 0) threads = availableCores();
+    GridPlan g;
+    g.gridX = gridX, g.gridY = gridY, g.gridZ = gridZ;
+    clearBorder(voxels, g);
+    // In place: a part voxel stays non-zero whichever byte it has become. Slabs
+    // of z go even ones first, then odd ones, so no slab is read while written.
+    const std::size_t gx = gridX, gxy = static_cast<std::size_t>(gridX) * gridY;
+    const int inner = gridZ - 2, slabs = std::max(1, std::min(inner, 2 * threads));
+    const int slab = inner > 0 ? (inner + slabs - 1) / slabs : 0;
+    for (int parity = 0; parity < 2 && inner > 0; ++parity)
+        parallelSlices(threads, (slabs + 1 - parity) / 2, [&](long long s0, long long s1) {
+            for (long long s = s0; s < s1; ++s) {
+                const int z0 = 1 + static_cast<int>(2 * s + parity) * slab, z1 = std::min(gridZ - 1, z0 + slab);
+                for (std::size_t z = z0; z < static_cast<std::size_t>(std::max(z0, z1)); ++z)
+                    for (std::size_t y = 1; y + 1 < static_cast<std::size_t>(gridY); ++y)
+                        for (std::size_t x = 1; x + 1 < static_cast<std::size_t>(gridX); ++x) {
+                            const std::size_t id = x + gx * y + gxy * z;
+                            if (!voxels[id]) continue;
+                            const bool exposed = !voxels[id - 1] || !voxels[id + 1] || !voxels[id - gx] ||
+                                                 !voxels[id + gx] || !voxels[id - gxy] || !voxels[id + gxy];
+                            voxels[id] = exposed ? kSurfaceByte : kInteriorByte;
+                        }
+            }
+        });
 }
 
 namespace {
 
-// A voxel centre exactly on a face would count as inside on both a part's
-// lower and upper faces (a cube gains a layer of voxels). Shifting the mesh by
-// a small fraction of a voxel, more than a float's rounding at the largest
-// grid, turns that into a half-open rule: centres on a face facing the lower
-// side of an axis are inside, on a face facing its upper side outside.
-constexpr double kTieShift = 1.0 / 256.0;
-
-// Mesh vertex in index space: voxel (i, j, k) has its centre at (i, j, k).
-inline void toIndex(const PartMesh& mesh, const GridPlan& grid, int v, double out[3]) {
-    for (int k = 0; k < 3; ++k)
-        out[k] = (mesh.coords[3 * static_cast<std::size_t>(v) + k] - grid.origin[k]) / grid.voxelSize - 0.5 - kTieShift;
-}
-
 std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid, int threads);
 
-void signedDistanceVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress, int threads) {
+// A closed mesh: the inside row by row, the depth and closest triangle from
+// the triangles themselves.
+void scanLineVoxels(const PartMesh& mesh, VoxelPart& part, bool oriented, Progress& progress, int threads) {
     const GridPlan& grid = part.grid;
-    openvdb::initialize();
-    std::vector<openvdb::Vec3s> points(mesh.vertexCount());
-    for (int v = 0; v < mesh.vertexCount(); ++v) {
-        double p[3];
-        toIndex(mesh, grid, v, p);
-        points[v] = openvdb::Vec3s(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]));
-    }
-    std::vector<openvdb::Vec3I> triangles(mesh.triangleCount());
-    for (int t = 0; t < mesh.triangleCount(); ++t)
-        triangles[t] = openvdb::Vec3I(mesh.triangles[3 * t], mesh.triangles[3 * t + 1], mesh.triangles[3 * t + 2]);
-    progress.percent(10);
-    const auto transform = openvdb::math::Transform::createLinearTransform(1.0);
-    // The interior band spans the whole grid, so every inside voxel gets its depth.
-    const float interiorBand = static_cast<float>(std::max({grid.gridX, grid.gridY, grid.gridZ}));
-    const openvdb::tools::QuadAndTriangleDataAdapter<openvdb::Vec3s, openvdb::Vec3I> adapter(points, triangles);
-    openvdb::Int32Grid::Ptr closest = openvdb::Int32Grid::create(-1);
-    openvdb::util::NullInterrupter interrupter;
-    openvdb::FloatGrid::Ptr sdf = openvdb::tools::meshToVolume<openvdb::FloatGrid>(
-        interrupter, adapter, *transform, 2.0f, interiorBand, 0, closest.get());
-    progress.percent(70);
-    const openvdb::CoordBBox box(openvdb::Coord(0, 0, 0),
-                                 openvdb::Coord(grid.gridX - 1, grid.gridY - 1, grid.gridZ - 1));
-    openvdb::tools::Dense<float, openvdb::tools::LayoutXYZ> dense(box, sdf->background());
-    openvdb::tools::copyToDense(*sdf, dense);
-    const float* values = dense.data();
+    const std::vector<double> index = indexSpaceVertices(mesh, grid);
+    const ScanLineFill fill = fillByScanLines(mesh, index, grid, oriented, threads, part.voxels);
+    clearBorder(part.voxels, grid);
+    progress.percent(30);
+    std::vector<std::int32_t>& closest = part.nearestTriangle;
+    surfaceDistance(mesh, index, grid, part.voxels, threads, part.depth, closest);
+    progress.percent(80);
     const float scale = static_cast<float>(grid.voxelSize);
     // Each voxel counts the share of it inside, which for a plane through the
     // voxel is about half a voxel less its signed distance: a centre on a face
     // counts half, not wholly in or out.
     double inside = 0.0;
     for (std::size_t i = 0; i < part.voxels.size(); ++i) {
-        if (values[i] < 0.0f) {
-            part.voxels[i] = 1;
-            part.depth[i] = -values[i] * scale;
-        }
-        inside += std::clamp(0.5 - static_cast<double>(values[i]), 0.0, 1.0);
+        const double d = part.depth[i];
+        if (part.voxels[i]) inside += std::clamp(0.5 + d, 0.0, 1.0);
+        else if (closest[i] >= 0) inside += std::clamp(0.5 - d, 0.0, 1.0);
     }
     part.partVolume = inside * grid.voxelSize * grid.voxelSize * grid.voxelSize;
+    for (std::size_t i = 0; i < part.voxels.size(); ++i) {
+        // The closest triangle only next to the surface, where it gives a normal.
+        if (part.voxels[i] == 0 || part.depth[i] > 1.5f) closest[i] = -1;
+        part.depth[i] = part.voxels[i] ? part.depth[i] * scale : 0.0f;
+    }
     // Where shells overlap, their faces inside the part pull the distance to
     // the nearest triangle down to nothing. There the distance to the nearest
     // voxel outside (less half a voxel, as the surface lies between) replaces
     // it: elsewhere it agrees with the triangles' distance within its rounding
     // (most at concave corners, which lie between voxel centres).
-    const std::vector<float> d2 = outsideDistanceSquared(part.voxels, grid, threads);
-    for (std::size_t i = 0; i < part.voxels.size(); ++i) {
-        if (!part.voxels[i]) continue;
-        const float outside = static_cast<float>((std::sqrt(d2[i]) - 0.5) * grid.voxelSize);
-        if (part.depth[i] < outside - 2.0f * scale) part.depth[i] = outside;
-    }
-    // The closest triangle of the voxels next to the surface, for their normals.
-    part.nearestTriangle.assign(part.voxels.size(), -1);
-    const auto accessor = closest->getConstAccessor();
-    for (std::size_t i = 0; i < part.voxels.size(); ++i) {
-        if (part.voxels[i] == 0 || values[i] < -1.5f) continue;
-        const std::array<std::size_t, 3> c = grid.coordinates(i);
-        part.nearestTriangle[i] = accessor.getValue(
-            openvdb::Coord(static_cast<int>(c[0]), static_cast<int>(c[1]), static_cast<int>(c[2])));
+    if (fill.overlapping) {
+        const std::vector<float> d2 = outsideDistanceSquared(part.voxels, grid, threads);
+        for (std::size_t i = 0; i < part.voxels.size(); ++i) {
+            if (!part.voxels[i]) continue;
+            const float outside = static_cast<float>((std::sqrt(d2[i]) - 0.5) * grid.voxelSize);
+            if (part.depth[i] < outside - 2.0f * scale) part.depth[i] = outside;
+        }
     }
 }
 
@@ -199,15 +192,13 @@ void distanceLine(const float* f, int n, float* d, int* v, float* z) {
 // Per voxel, the squared distance (voxel units) from its centre to the nearest
 // centre of a voxel outside the part: an exact distance transform, line by
 // line along each axis, the lines shared among worker threads.
-std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid,
-                                          int threads) {
+std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxels, const GridPlan& grid, int threads) {
     const int dims[3] = {grid.gridX, grid.gridY, grid.gridZ};
     const std::size_t strides[3] = {1, static_cast<std::size_t>(grid.gridX), grid.layerSize()};
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<float> d2(voxels.size());
     for (std::size_t i = 0; i < d2.size(); ++i) d2[i] = voxels[i] ? inf : 0.0f;
     const int longest = std::max({dims[0], dims[1], dims[2]});
-    if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     for (int axis = 0; axis < 3; ++axis) {
         const int u = (axis + 1) % 3, w = (axis + 2) % 3;
         auto lines = [&](int w0, int w1) {
@@ -239,8 +230,7 @@ void votedVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress, int 
     const std::size_t strides[3] = {1, static_cast<std::size_t>(grid.gridX),
                                     static_cast<std::size_t>(grid.gridX) * grid.gridY};
     std::vector<unsigned char> votes(part.voxels.size(), 0);
-    std::vector<double> index(3 * static_cast<std::size_t>(mesh.vertexCount()));
-    for (int v = 0; v < mesh.vertexCount(); ++v) toIndex(mesh, grid, v, &index[3 * static_cast<std::size_t>(v)]);
+    const std::vector<double> index = indexSpaceVertices(mesh, grid);
     // Rays run a hair off the voxel centres so that they miss shared edges and vertices.
     const double nudge[3] = {1.3e-6, 2.9e-6, 0.7e-6};
     for (int axis = 0; axis < 3; ++axis) {
@@ -295,22 +285,17 @@ void votedVoxels(const PartMesh& mesh, VoxelPart& part, Progress& progress, int 
 
 }  // namespace
 
-VoxelPart voxelize(const PartMesh& mesh, const GridPlan& grid, bool closed, Progress& progress, int threads) {
+VoxelPart voxelize(const PartMesh& mesh, const GridPlan& grid, bool closed, Progress& progress, int threads,
+                    bool oriented) {
+    if (threads <= 0) threads = availableCores();
     VoxelPart part;
     part.grid = grid;
     part.voxels.assign(grid.voxelCount(), 0);
     part.depth.assign(grid.voxelCount(), 0.0f);
     part.votedInside = !closed;
-    if (closed && threads > 0) {
-        // The distance field's library runs on a task pool; an arena holds it to the threads asked for.
-        tbb::task_arena arena(threads);
-        arena.execute([&] { signedDistanceVoxels(mesh, part, progress, threads); });
-    } else if (closed) {
-        signedDistanceVoxels(mesh, part, progress, threads);
-    } else {
-        votedVoxels(mesh, part, progress, threads);
-    }
-    classifySurface(part.voxels, grid.gridX, grid.gridY, grid.gridZ);
+    if (closed) scanLineVoxels(mesh, part, oriented, progress, threads);
+    else votedVoxels(mesh, part, progress, threads);
+    classifySurface(part.voxels, grid.gridX, grid.gridY, grid.gridZ, threads);
     part.partVoxelCount = 0;
     for (std::size_t i = 0; i < part.voxels.size(); ++i) {
         if (part.voxels[i] == kOutsideByte) part.depth[i] = 0.0f;

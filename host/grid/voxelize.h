@@ -48,17 +48,21 @@ struct VoxelPart {
     bool votedInside = false;           // inside decided by ray votes (open mesh), not by the distance field
 };
 
-// Inputs: mesh (any winding), grid, closed (the mesh has no open edge).
-// Output: the voxelized part. A closed mesh goes through the signed distance
-// field; an open one is decided voxel by voxel by the majority of three axis
-// ray parities, which tolerates holes, and its depth comes from a distance
-// transform of that mask. threads: workers of the distance transform (0: the
-// hardware's, at most 8).
-VoxelPart voxelize(const PartMesh& mesh, const GridPlan& grid, bool closed, Progress& progress, int threads = 0);
+// Inputs: mesh (either winding), grid, closed (the mesh has no open edge),
+// oriented (its triangles agree on their winding).
+// Output: the voxelized part. A voxel of a closed mesh is part exactly when
+// its centre is inside (scan lines along x: a winding number other than zero, so
+// overlapping shells join; odd parity when not oriented), its depth and closest
+// triangle come from the triangles themselves. An open mesh is decided voxel by
+// voxel by the majority of three axis ray parities, which tolerates holes, and
+// its depth comes from a distance transform of that mask. threads: workers
+// (0: the cores the process may use, at most 8).
+VoxelPart voxelize(const PartMesh& mesh, const GridPlan& grid, bool closed, Progress& progress, int threads = 0,
+                   bool oriented = true);
 
 // Input/Output: voxels with part voxels non-zero; part voxels become kSurfaceByte
-// or kInteriorByte, voxels on the grid border are cleared.
-void classifySurface(std::vector<unsigned char>& voxels, int gridX, int gridY, int gridZ);
+// or kInteriorByte, voxels on the grid border are cleared. threads as voxelize's.
+void classifySurface(std::vector<unsigned char>& voxels, int gridX, int gridY, int gridZ, int threads = 0);
 
 }  // namespace velidor::host
 

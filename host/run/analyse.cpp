@@ -185,7 +185,8 @@ Results analyseRead(const Options& options, Results r, Progress& progress, const
                                              "the voxels see the facets",
                                              options.toleranceMm, plan.voxelSize));
     progress.begin("voxelizing");
-    r.grid.part = voxelize(r.read.mesh, plan, r.read.topology.closed(), progress, options.threads);
+    r.grid.part = voxelize(r.read.mesh, plan, r.read.topology.closed(), progress, options.threads,
+                           r.read.topology.misorientedEdges == 0);
     const double smallestExtent =
         std::min({r.read.hi[0] - r.read.lo[0], r.read.hi[1] - r.read.lo[1], r.read.hi[2] - r.read.lo[2]});
     if (r.grid.part.partVoxelCount == 0 && smallestExtent > 0.0 && plan.voxelSize > smallestExtent)

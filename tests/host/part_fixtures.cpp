@@ -56,6 +56,20 @@ PartMesh cylinderMesh(double radius, double height, int sides) {
     return mesh;
 }
 
+PartMesh prismMesh(const std::vector<std::array<double, 2>>& profile, std::array<double, 2> kernel, double y0, double y1) {
+    PartMesh mesh;
+    const int n = static_cast<int>(profile.size());
+    for (const double y : {y0, y1})
+        for (const auto& p : profile) mesh.coords.insert(mesh.coords.end(), {p[0], y, p[1]});
+    const int front = 2 * n, back = front + 1;
+    mesh.coords.insert(mesh.coords.end(), {kernel[0], y0, kernel[1], kernel[0], y1, kernel[1]});
+    for (int k = 0; k < n; ++k) {
+        const int a = k, b = (k + 1) % n;
+        mesh.triangles.insert(mesh.triangles.end(), {a, n + b, b, a, n + a, n + b, front, a, b, back, n + b, n + a});
+    }
+    return mesh;
+}
+
 ScratchDir::ScratchDir() {
     char pattern[] = "/tmp/velidor_host_test_XXXXXX";
     const char* made = mkdtemp(pattern);

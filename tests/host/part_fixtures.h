@@ -3,6 +3,7 @@
 #ifndef VELIDOR_TESTS_HOST_PART_FIXTURES_H
 #define VELIDOR_TESTS_HOST_PART_FIXTURES_H
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ PartMesh boxMesh(const double lo[3], const double hi[3]);
 // A closed cylinder along z of `radius` and `height` mm, base centred on the
 // origin, its side as `sides` flat faces, wound outward.
 PartMesh cylinderMesh(double radius, double height, int sides);
+
+// A prism along y from y0 to y1 over a simple polygon in the x-z plane
+// (counter-clockwise seen from +y, i.e. x to the right and z up seen from -y:
+// pass it counter-clockwise in (x, z)), its caps fanned from `kernel`, a point
+// that sees every corner; wound outward.
+PartMesh prismMesh(const std::vector<std::array<double, 2>>& profile, std::array<double, 2> kernel, double y0, double y1);
 
 // A fixture voxelized on a grid of `voxelSize` mm with a thickness per voxel.
 struct MeasuredPart {

@@ -20,8 +20,8 @@ async function checkLayersDraw(page, layers, label) {
   for (const layer of layers) {
     await page.selectOption('#layer', layer);
     await settle(page);
-    const counts = await legendPixels(page);
-    const seen = layerColoursSeen(counts);
+    let counts = await legendPixels(page);
+    let seen = layerColoursSeen(counts);
     const info = await page.evaluate((name) => {
       const v = window.velidorView;
       const l = v.scene.layers.find((x) => x.name === name);
@@ -31,6 +31,20 @@ async function checkLayersDraw(page, layers, label) {
     // Continuous layers show at least two stretches of their scale; categorical
     // ones at least one of their colours, two when more than one category exists.
     const needed = info.categorical ? Math.min(2, info.present) : 2;
+    // Findings inside the part (a knife edge in the boss's bore) show as a user
+    // sees them, through a section plane.
+    for (const axis of ['x', 'y', 'z']) {
+      for (const at of ['30', '50', '70']) {
+        if (seen.length >= needed) break;
+        await page.selectOption('#section-axis', axis);
+        await page.fill('#section-position', at);
+        await page.dispatchEvent('#section-position', 'input');
+        await settle(page);
+        counts = await legendPixels(page);
+        seen = layerColoursSeen(counts);
+      }
+    }
+    await page.selectOption('#section-axis', 'none');
     assert.ok(seen.length >= needed, `${label} ${layer}: legend colours seen ${JSON.stringify(counts)}`);
   }
 }
@@ -58,10 +72,16 @@ async function main() {
 
     // Hover names the value and the position in mm.
     await page.selectOption('#layer', 'thickness');
-    const spot = await pointOnPart(page, true);
-    assert.ok(spot, 'a point of the part on screen');
-    await page.mouse.move(spot.x, spot.y);
-    await page.waitForFunction(() => !document.getElementById('hover').hidden);
+    // A point of the part itself, not under an estimate's marker.
+    let spot = null;
+    for (let skip = 0; skip < 40; skip += 4) {
+      spot = await pointOnPart(page, true, skip);
+      assert.ok(spot, 'a point of the part on screen');
+      await page.mouse.move(spot.x, spot.y);
+      await page.waitForFunction(() => !document.getElementById('hover').hidden);
+      await settle(page);
+      if (!/^(Air trap|Sink)/.test(await page.textContent('#hover'))) break;
+    }
     assert.match(await page.textContent('#hover'), /Wall thickness: [0-9.]+ mm at -?[0-9.]+, -?[0-9.]+, -?[0-9.]+ mm/);
 
     // A click puts the gate there; the marker moves and the fill starts there.

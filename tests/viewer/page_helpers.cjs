@@ -75,10 +75,11 @@ async function legendPixels(page) {
   });
 }
 
-// Legend entries of the layer itself (not markers, not "no value") seen on more than 20 pixels.
+// Legend entries of the layer itself (not markers, not "no value") seen on more than 10 pixels
+// (a weld line on the coarse sample covers a few dozen).
 function layerColoursSeen(counts) {
   return Object.entries(counts)
-    .filter(([name, n]) => n > 20 && name !== 'markers' && !counts.markers.includes(name) && name !== 'no value');
+    .filter(([name, n]) => n > 10 && name !== 'markers' && !counts.markers.includes(name) && name !== 'no value');
 }
 
 async function settle(page) {
@@ -103,19 +104,20 @@ async function pixelsOf(page, rgb) {
 }
 
 // A point of the part on screen: the first hit on a grid of canvas positions.
-async function pointOnPart(page, fromLeft) {
-  return page.evaluate((fromLeft) => {
+// The first point after `skip` others.
+async function pointOnPart(page, fromLeft, skip = 0) {
+  return page.evaluate(([fromLeft, skip]) => {
     const rect = document.getElementById('view').getBoundingClientRect();
     for (let fy = 0.3; fy <= 0.7; fy += 0.05) {
       for (let k = 0; k <= 20; ++k) {
         const fx = fromLeft ? 0.2 + k * 0.03 : 0.8 - k * 0.03;
         const x = rect.left + rect.width * fx, y = rect.top + rect.height * fy;
         const hit = window.velidorView.pickAt(x, y);
-        if (hit) return { x, y, point: hit.point };
+        if (hit && skip-- <= 0) return { x, y, point: hit.point };
       }
     }
     return null;
-  }, fromLeft);
+  }, [fromLeft, skip]);
 }
 
 

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "grid/scan_line_fill.h"
 #include "grid/voxelize.h"
 #include "part_fixtures.h"
 #include "read/mesh_topology.h"
@@ -141,6 +144,105 @@ TEST(Voxelize, HoleThroughThePartStaysEmpty) {
     const int x = static_cast<int>((6.0 - g.origin[0]) / s), y = static_cast<int>((6.0 - g.origin[1]) / s);
     for (int z = 0; z < g.gridZ; ++z)
         EXPECT_EQ(part.voxels[x + g.gridX * (y + static_cast<std::size_t>(g.gridY) * z)], kOutsideByte) << z;
+}
+
+}  // namespace
+}  // namespace velidor::host::test
+
+namespace velidor::host::test {
+namespace {
+
+// Reference for the rule: the centre, moved by the tie shift towards the upper
+// side of every axis, is inside exactly when a ray from it in a skew direction
+// crosses the mesh an odd number of times.
+bool centreInside(const PartMesh& mesh, const double p[3]) {
+    const double dir[3] = {0.5773, 0.3124, 0.7541};
+    int crossings = 0;
+    for (int t = 0; t < mesh.triangleCount(); ++t) {
+        const double* a = &mesh.coords[3 * static_cast<std::size_t>(mesh.triangles[3 * t])];
+        const double* b = &mesh.coords[3 * static_cast<std::size_t>(mesh.triangles[3 * t + 1])];
+        const double* c = &mesh.coords[3 * static_cast<std::size_t>(mesh.triangles[3 * t + 2])];
+        const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        const double h[3] = {dir[1] * e2[2] - dir[2] * e2[1], dir[2] * e2[0] - dir[0] * e2[2], dir[0] * e2[1] - dir[1] * e2[0]};
+        const double det = e1[0] * h[0] + e1[1] * h[1] + e1[2] * h[2];
+        if (std::fabs(det) < 1e-14) continue;
+        const double s[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+        const double u = (s[0] * h[0] + s[1] * h[1] + s[2] * h[2]) / det;
+        if (u < 0.0 || u > 1.0) continue;
+        const double q[3] = {s[1] * e1[2] - s[2] * e1[1], s[2] * e1[0] - s[0] * e1[2], s[0] * e1[1] - s[1] * e1[0]};
+        const double v = (dir[0] * q[0] + dir[1] * q[1] + dir[2] * q[2]) / det;
+        if (v < 0.0 || u + v > 1.0) continue;
+        if ((e2[0] * q[0] + e2[1] * q[1] + e2[2] * q[2]) / det > 0.0) ++crossings;
+    }
+    return crossings % 2 == 1;
+}
+
+struct ConcavePart {
+    const char* name;
+    PartMesh mesh;
+};
+
+// Concave edges along y at places that fall anywhere between voxel centres:
+// an L-bracket's inner edge, a rib's two root edges, a V-groove whose root is
+// narrower than two voxels over its last millimetre.
+std::vector<ConcavePart> concaveParts() {
+    std::vector<ConcavePart> parts;
+    parts.push_back({"L-bracket", prismMesh({{0.0, 0.0}, {10.0, 0.0}, {10.0, 2.05}, {2.05, 2.05}, {2.05, 8.0}, {0.0, 8.0}},
+                                            {1.0, 1.0}, 0.0, 3.0)});
+    parts.push_back({"rib root", prismMesh({{0.0, 0.0}, {12.0, 0.0}, {12.0, 2.1}, {6.63, 2.1}, {6.63, 7.0}, {5.37, 7.0},
+                                            {5.37, 2.1}, {0.0, 2.1}},
+                                           {6.0, 1.0}, 0.0, 3.0)});
+    parts.push_back({"V-groove", prismMesh({{0.0, 0.0}, {10.0, 0.0}, {10.0, 4.0}, {5.8, 4.0}, {5.03, 1.1}, {4.2, 4.0},
+                                            {0.0, 4.0}},
+                                           {5.0, 0.5}, 0.0, 3.0)});
+    return parts;
+}
+
+TEST(Voxelize, ConcavePartsHoldExactlyTheVoxelsWhoseCentresAreInside) {
+    for (const ConcavePart& c : concaveParts()) {
+        ASSERT_TRUE(inspectTopology(c.mesh).closed()) << c.name;
+        ASSERT_GT(inspectTopology(c.mesh).signedVolume, 0.0) << c.name;
+        for (const double s : {0.1, 0.23}) {
+            const VoxelPart part = voxelizeMesh(c.mesh, s);
+            const GridPlan& g = part.grid;
+            int wrong = 0, inside = 0;
+            for (std::size_t id = 0; id < part.voxels.size(); ++id) {
+                std::array<double, 3> p = g.centre(id);
+                for (double& v : p) v += kTieShift * s;
+                const bool expected = centreInside(c.mesh, p.data());
+                inside += expected;
+                wrong += expected != (part.voxels[id] != kOutsideByte);
+            }
+            EXPECT_EQ(wrong, 0) << c.name << " at " << s << " mm (" << inside << " centres inside)";
+            EXPECT_EQ(part.partVoxelCount, inside) << c.name << " at " << s << " mm";
+        }
+    }
+}
+
+// The depth is the distance to the nearest face, concave corners included, and
+// the closest triangle of a surface voxel is a face its centre lies next to.
+TEST(Voxelize, DepthIsTheDistanceToTheNearestFace) {
+    const ConcavePart l = concaveParts()[0];
+    const double s = 0.23;
+    const VoxelPart part = voxelizeMesh(l.mesh, s);
+    const GridPlan& g = part.grid;
+    int surfaceWithTriangle = 0;
+    for (std::size_t id = 0; id < part.voxels.size(); ++id) {
+        if (part.voxels[id] == kOutsideByte) continue;
+        std::array<double, 3> p = g.centre(id);
+        for (double& v : p) v += kTieShift * s;
+        // The L's faces: x = 0, z = 0, x = 10, the inner faces z = 2.05 (x > 2.05) and x = 2.05 (z > 2.05), z = 8, y = 0, y = 3.
+        const double x = p[0], y = p[1], z = p[2];
+        double d = std::min({x, z, y, 3.0 - y, 10.0 - x, 8.0 - z});
+        if (x > 2.05) d = std::min(d, 2.05 - z);
+        if (z > 2.05) d = std::min(d, 2.05 - x);
+        if (x <= 2.05 && z <= 2.05) d = std::min(d, std::hypot(2.05 - x, 2.05 - z));  // the inner corner
+        if (x > 2.05 && z > 2.05) d = -1.0;  // outside the L
+        ASSERT_GE(d, 0.0) << "voxel outside the L marked as part at " << x << " " << z;
+        EXPECT_NEAR(part.depth[id], d, 1e-4) << x << " " << y << " " << z;
+        if (part.voxels[id] == kSurfaceByte) surfaceWithTriangle += part.nearestTriangle[id] >= 0;
+    }
+    EXPECT_GT(surfaceWithTriangle, 0);
 }
 
 }  // namespace
