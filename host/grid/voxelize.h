@@ -41,6 +41,7 @@ struct VoxelPart {
     GridPlan grid;
     std::vector<unsigned char> voxels;  // kOutsideByte / kSurfaceByte / kInteriorByte, id = x + gridX * (y + gridY * z)
     std::vector<float> depth;           // distance from a part voxel's centre to the surface, mm; 0 outside
+                                        // (with nearestTriangle emptied once the wall thickness is measured)
     std::vector<std::int32_t> nearestTriangle;  // per voxel, the closest triangle of part voxels within 1.5 voxels of
                                                 // the surface, -1 elsewhere; empty when inside came from ray votes
     int partVoxelCount = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "base/worker_threads.h"
 #include "fill/fill_units.h"
 #include "report/zlib_blocks.h"
 
@@ -42,7 +43,7 @@ public:
     }
 
 private:
-    static int threads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
+    static int threads() { return availableCores(); }
     struct Block {
         std::vector<char> bytes;
     };

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/text_format.h"
+#include "base/worker_threads.h"
 #include "fill/gates.h"
 #include "fill/materials.h"
 #include "fixtures/sample_part.h"
@@ -43,8 +44,7 @@ PartMesh sampleHousingMesh() {
 
 int workerThreads(const Options& options) {
     if (options.threads > 0) return options.threads;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(hardware, 1u, 8u));
+    return availableCores();
 }
 
 // Moulding happens between about a millimetre and a couple of metres, and a
@@ -200,19 +200,25 @@ Results analyseRead(const Options& options, Results r, Progress& progress, const
     const GridPlan& g = r.grid.part.grid;
     snapGates(options.gates, r.grid.part);  // a gate off the part is refused before the long steps
     r.grid.voxelVolume = r.grid.part.partVoxelCount * g.voxelSize * g.voxelSize * g.voxelSize;
-    for (int axis = 0; axis < 3; ++axis) {
-        const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-        const int dims[3] = {g.gridX, g.gridY, g.gridZ};
-        std::vector<unsigned char> column(static_cast<std::size_t>(dims[u]) * dims[w], 0);
-        std::size_t covered = 0;
-        for (std::size_t id = 0; id < r.grid.part.voxels.size(); ++id) {
-            if (r.grid.part.voxels[id] == kOutsideByte) continue;
-            const std::array<std::size_t, 3> c = g.coordinates(id);
-            unsigned char& seen = column[c[u] + dims[u] * c[w]];
-            covered += seen == 0;
-            seen = 1;
+    {
+        // One pass in id order marks the columns along each axis that hold part voxels.
+        std::vector<unsigned char> alongX(static_cast<std::size_t>(g.gridY) * g.gridZ, 0),
+            alongY(static_cast<std::size_t>(g.gridZ) * g.gridX, 0), alongZ(g.layerSize(), 0);
+        const unsigned char* v = r.grid.part.voxels.data();
+        for (std::size_t z = 0; z < static_cast<std::size_t>(g.gridZ); ++z)
+            for (std::size_t y = 0; y < static_cast<std::size_t>(g.gridY); ++y)
+                for (std::size_t x = 0; x < static_cast<std::size_t>(g.gridX); ++x, ++v) {
+                    if (*v == kOutsideByte) continue;
+                    alongX[y + g.gridY * z] = 1;
+                    alongY[z + g.gridZ * x] = 1;
+                    alongZ[x + g.gridX * y] = 1;
+                }
+        const std::vector<unsigned char>* columns[3] = {&alongX, &alongY, &alongZ};
+        for (int axis = 0; axis < 3; ++axis) {
+            std::size_t covered = 0;
+            for (const unsigned char c : *columns[axis]) covered += c;
+            r.grid.projectedArea[axis] = covered * g.voxelSize * g.voxelSize;
         }
-        r.grid.projectedArea[axis] = covered * g.voxelSize * g.voxelSize;
     }
 
     if (voxelized) voxelized(r);
@@ -222,9 +228,12 @@ Results analyseRead(const Options& options, Results r, Progress& progress, const
         r.thickness.values = sphereThickness(r.grid.part.voxels, r.grid.part.depth, g.gridX, g.gridY, g.gridZ, g.voxelSize,
                                       workerThreads(options));
     else
-        r.thickness.values = rayThickness(r.grid.part.voxels, r.grid.part.depth, r.grid.part.nearestTriangle, r.read.mesh, g.gridX, g.gridY,
+        r.thickness.values = rayThickness(r.grid.part.voxels, std::move(r.grid.part.depth), r.grid.part.nearestTriangle, r.read.mesh, g.gridX, g.gridY,
                                    g.gridZ, g.voxelSize, workerThreads(options),
                                    [&progress](int p) { progress.percent(p); });
+    // The thickness was the depth's and the closest triangles' only reader.
+    r.grid.part.depth = std::vector<float>();
+    r.grid.part.nearestTriangle = std::vector<std::int32_t>();
     {
         const ThicknessFigures f = thicknessFigures(r.grid.part.voxels, r.thickness.values, g);
         r.thickness.nominal = f.nominal;

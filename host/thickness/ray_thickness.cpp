@@ -152,21 +152,20 @@ void forNeighbours(const Grid& g, std::size_t id, Visit visit) {
                 if (dx != 0 || dy != 0 || dz != 0) visit(id + dx + g.sx * dy + g.sxy * dz);
 }
 
-constexpr float kInverseStep[4] = {0.0f, 1.0f, 0.70710678f, 0.57735027f};
-
-// Runs work(z0, z1) on bands of z layers that together cover [0, gridZ).
-template <typename Work>
-void runBands(int threads, int gridZ, Work work) {
-    threads = std::max(1, std::min(threads, gridZ));
-    const int band = (gridZ + threads - 1) / threads;
-    std::vector<std::thread> workers;
-    for (int w = 1; w < threads; ++w) {
-        const int z0 = w * band, z1 = std::min(gridZ, z0 + band);
-        if (z0 < z1) workers.emplace_back(work, z0, z1);
+// Sorts keys ascending by their upper 32 bits, keeping the order of equal ones
+// (a radix sort, linear in the count).
+void sortKeys(std::vector<std::uint64_t>& keys) {
+    std::vector<std::uint64_t> other(keys.size());
+    for (int shift = 32; shift < 64; shift += 16) {
+        std::vector<std::size_t> start(65537, 0);
+        for (const std::uint64_t k : keys) ++start[((k >> shift) & 0xffff) + 1];
+        for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+        for (const std::uint64_t k : keys) other[start[(k >> shift) & 0xffff]++] = k;
+        keys.swap(other);
     }
-    work(0, std::min(gridZ, band));
-    for (std::thread& worker : workers) worker.join();
 }
+
+constexpr float kInverseStep[4] = {0.0f, 1.0f, 0.70710678f, 0.57735027f};
 
 template <typename Work>
 void runWorkers(int threads, Work work) {
@@ -178,18 +177,18 @@ void runWorkers(int threads, Work work) {
 
 }  // namespace
 
-std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, const std::vector<float>& depth,
+std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, std::vector<float> depth,
                                 const std::vector<std::int32_t>& nearestTriangle, const PartMesh& mesh, int gridX, int gridY, int gridZ, double voxelSize, int threads,
                                 const std::function<void(int)>& percent) {
     const std::size_t n = voxels.size();
-    std::vector<float> units(n, 0.0f);
+    // The depth in voxel units, in place: the caller hands it over.
+    std::vector<float> units = std::move(depth);
     const float inverse = static_cast<float>(1.0 / voxelSize);
-    for (std::size_t i = 0; i < n; ++i)
-        if (voxels[i] != 0) units[i] = std::max(depth[i] * inverse, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) units[i] = voxels[i] != 0 ? std::max(units[i] * inverse, 0.0f) : 0.0f;
     const Grid g{gridX, gridY, gridZ, static_cast<std::size_t>(gridX),
                  static_cast<std::size_t>(gridX) * gridY, voxels, units};
 
-    std::vector<std::size_t> surface;
+    std::vector<std::uint32_t> surface;  // voxel ids are 32-bit
     for (int z = 1; z + 1 < gridZ; ++z)
         for (int y = 1; y + 1 < gridY; ++y)
             for (int x = 1; x + 1 < gridX; ++x) {
@@ -197,7 +196,7 @@ std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, const 
                 if (!g.part(id)) continue;
                 if (!g.part(id - 1) || !g.part(id + 1) || !g.part(id - g.sx) || !g.part(id + g.sx) ||
                     !g.part(id - g.sxy) || !g.part(id + g.sxy)) {
-                    surface.push_back(id);
+                    surface.push_back(static_cast<std::uint32_t>(id));
                 }
             }
 
@@ -230,53 +229,41 @@ std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, const 
     std::vector<float> thickness(n, 0.0f);
     for (std::size_t i = 0; i < n; ++i)
         if (voxels[i] != 0) thickness[i] = fromBits(painted[i].load(std::memory_order_relaxed));
+    painted = std::vector<std::atomic<std::uint32_t>>();
+    if (percent) percent(92);
 
     // A voxel's wall is also the wall of every voxel deeper along its steepest
     // ascent of the depth field, up to the wall's middle: each voxel takes the
     // least crossing along that path. This reaches the voxels that only rays
     // running along a face crossed (a plate's end, a block's edge, a cylinder's
     // cap) and never brings a thinner wall's value into a thicker one, as the
-    // path only deepens. Pointer doubling keeps the cost logarithmic in the
-    // path's length.
-    std::vector<std::uint32_t> up(n);
-    for (std::size_t id = 0; id < n; ++id) up[id] = static_cast<std::uint32_t>(id);
-    runBands(threads, gridZ, [&](int z0, int z1) {
-        for (int z = std::max(z0, 1); z < std::min(z1, gridZ - 1); ++z)
-            for (int y = 1; y + 1 < gridY; ++y)
-                for (int x = 1; x + 1 < gridX; ++x) {
-                    const std::size_t id = g.id(x, y, z);
-                    if (!g.part(id)) continue;
-                    std::size_t best = id;
-                    float bestRise = 0.0f;
-                    for (int dz = -1; dz <= 1; ++dz)
-                        for (int dy = -1; dy <= 1; ++dy)
-                            for (int dx = -1; dx <= 1; ++dx) {
-                                const std::size_t m = id + dx + g.sx * dy + g.sxy * dz;
-                                const float rise = (units[m] - units[id]) * kInverseStep[dx * dx + dy * dy + dz * dz];
-                                if (rise > bestRise) bestRise = rise, best = m;
-                            }
-                    up[id] = static_cast<std::uint32_t>(best);
-                }
-    });
-    if (percent) percent(95);
-    std::vector<float> nextThickness(n);
-    std::vector<std::uint32_t> nextUp(n);
-    for (bool unfinished = true; unfinished;) {
-        std::atomic<bool> longer{false};
-        runBands(threads, gridZ, [&](int z0, int z1) {
-            bool local = false;
-            for (std::size_t id = z0 * g.sxy; id < z1 * g.sxy; ++id) {
-                const std::uint32_t u = up[id];
-                nextThickness[id] = std::min(thickness[id], thickness[u]);
-                nextUp[id] = up[u];
-                local = local || up[u] != u;
+    // path only deepens. The next voxel on the path is strictly deeper, so in
+    // order of falling depth every voxel finds its successor's least crossing
+    // final: one pass, over the part voxels only.
+    std::vector<std::uint64_t> deepestFirst;  // (depth bits, inverted) << 32 | id
+    for (int z = 1; z + 1 < gridZ; ++z)
+        for (int y = 1; y + 1 < gridY; ++y)
+            for (int x = 1; x + 1 < gridX; ++x) {
+                const std::size_t id = g.id(x, y, z);
+                if (g.part(id))
+                    deepestFirst.push_back(static_cast<std::uint64_t>(~bits(units[id])) << 32 | static_cast<std::uint32_t>(id));
             }
-            if (local) longer = true;
-        });
-        thickness.swap(nextThickness);
-        up.swap(nextUp);
-        unfinished = longer;
+    sortKeys(deepestFirst);
+    if (percent) percent(95);
+    for (const std::uint64_t key : deepestFirst) {
+        const std::size_t id = static_cast<std::uint32_t>(key);
+        std::size_t best = id;
+        float bestRise = 0.0f;
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const std::size_t m = id + dx + g.sx * dy + g.sxy * dz;
+                    const float rise = (units[m] - units[id]) * kInverseStep[dx * dx + dy * dy + dz * dz];
+                    if (rise > bestRise) bestRise = rise, best = m;
+                }
+        if (best != id) thickness[id] = std::min(thickness[id], thickness[best]);
     }
+    deepestFirst = std::vector<std::uint64_t>();
     // Voxels no ray reached on the way to their wall's middle, nor any voxel
     // deeper along their path (the path ended on a ridge's bump, as at a
     // cylinder's cap): the value of the nearest voxel that has one, by a

@@ -30,9 +30,10 @@ namespace velidor::host {
 // leads from a thicker wall into a thinner one; a voxel left without any takes
 // the ball that fits there. A solid block so reads its full size at edges and
 // corners, a plate its thickness, a rib its width. Each ray crosses one wall
-// and the ascent is followed by pointer doubling, so the cost per voxel stays
-// bounded whatever the walls' thickness.
-std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, const std::vector<float>& depth,
+// and the ascent is followed in order of falling depth, so the cost per voxel
+// stays bounded whatever the walls' thickness. `depth` is taken over (move it
+// in when it is not needed afterwards).
+std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, std::vector<float> depth,
                                 const std::vector<std::int32_t>& nearestTriangle, const PartMesh& mesh, int gridX,
                                 int gridY, int gridZ, double voxelSize, int threads,
                                 const std::function<void(int)>& percent = {});
