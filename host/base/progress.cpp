@@ -1,14 +1,46 @@
 #include "base/progress.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
 
 namespace velidor::host {
+
+namespace {
+
+// Starts a new peak of resident memory (Linux 4.0 and later).
+void resetPeakMemory() {
+#if defined(__linux__)
+    std::ofstream("/proc/self/clear_refs") << "5";
+#endif
+}
+
+// Resident memory at its peak since the last reset, MB.
+double peakMemoryMb() {
+#if defined(__linux__)
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) return static_cast<double>(usage.ru_maxrss) / 1024.0;
+#endif
+    return 0.0;
+}
+
+}  // namespace
 
 void Progress::begin(const std::string& step) {
     end();
     step_ = step;
     running_ = true;
     lastPercent_ = -1;
+    resetPeakMemory();
     start_ = std::chrono::steady_clock::now();
     if (observer_) observer_(step);
     if (!quiet_) std::fprintf(stderr, "velidor: %s ...\n", step.c_str());
@@ -26,6 +58,7 @@ void Progress::end() {
     running_ = false;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     steps_.emplace_back(step_, seconds);
+    peaks_.emplace_back(step_, peakMemoryMb());
     if (!quiet_) std::fprintf(stderr, "velidor: %s done in %.2f s\n", step_.c_str(), seconds);
 }
 

@@ -34,6 +34,12 @@ public:
     // Input: called with each step's name as it begins (for a page showing
     // how far a run on another thread has come).
     void onStep(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
+    // Per step, the most memory the process held during it (resident MB; the
+    // process's peak so far where the system cannot reset its peak).
+    const std::vector<std::pair<std::string, double>>& peakMemory() const { return peaks_; }
+    // Records how long the library's own call took within a step, seconds.
+    void solver(const std::string& step, double seconds) { solver_.emplace_back(step, seconds); }
+    const std::vector<std::pair<std::string, double>>& solverSteps() const { return solver_; }
     // Warnings go to stderr even with --quiet and are kept for the report.
     void warn(const std::string& text);
     const std::vector<std::string>& warnings() const { return warnings_; }
@@ -46,6 +52,8 @@ private:
     std::string step_;
     std::chrono::steady_clock::time_point start_;
     std::vector<std::pair<std::string, double>> steps_;
+    std::vector<std::pair<std::string, double>> peaks_;
+    std::vector<std::pair<std::string, double>> solver_;
     std::vector<std::string> warnings_;
     std::function<void(const std::string&)> observer_;
 };

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -34,6 +38,45 @@ double solverFreezeOff(const std::string& printed) {
     return value;
 }
 
+// The solver's fill takes about this long per part voxel on this kind of
+// machine, a little more on large grids whose arrays leave the caches.
+double expectedFillSeconds(int partVoxels) {
+    const double p = std::max(partVoxels, 1);
+    return p * 260e-9 * (1.0 + 0.15 * std::max(0.0, std::log2(p / 3.6e6)));
+}
+
+// Shows the fill's progress from another thread while the solver, which
+// reports none, runs: the share of the expected time, held below 100 %.
+class FillTicker {
+public:
+    FillTicker(Progress& progress, double expectedSeconds)
+        : thread_([this, &progress, expectedSeconds] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              const auto start = std::chrono::steady_clock::now();
+              for (int tenth = 1; tenth <= 9; ++tenth) {
+                  const auto at = start + std::chrono::duration<double>(expectedSeconds * tenth / 10.0);
+                  if (wake_.wait_until(lock, at, [this] { return done_; })) return;
+                  progress.percent(10 * tenth);
+              }
+          }) {}
+    ~FillTicker() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    FillTicker(const FillTicker&) = delete;
+    FillTicker& operator=(const FillTicker&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 }  // namespace
 
 void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, const Resin& resin, FillResult& fill,
@@ -51,12 +94,18 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
     const double referenceThickness = thickness.nominal / g.voxelSize;
     // The solver prints its freeze-off line on stdout; it belongs in the report, not before it.
     VoxelMeshStrip* strip = nullptr;
-    const std::string printed = captureStdout([&] {
-        strip = api::BuildStrip(part.voxels.data(), referenceThickness, g.voxelSize, g.gridX, g.gridY, g.gridZ,
-                                thickness.values.data(), part.partVoxelCount, &material, options.injectionTime,
-                                options.pullAxis, segmentCount, gates.empty() ? nullptr : gates.data(),
-                                static_cast<int>(gates.size()));
-    });
+    const auto start = std::chrono::steady_clock::now();
+    std::string printed;
+    {
+        const FillTicker ticker(progress, expectedFillSeconds(part.partVoxelCount));
+        printed = captureStdout([&] {
+            strip = api::BuildStrip(part.voxels.data(), referenceThickness, g.voxelSize, g.gridX, g.gridY, g.gridZ,
+                                    thickness.values.data(), part.partVoxelCount, &material, options.injectionTime,
+                                    options.pullAxis, segmentCount, gates.empty() ? nullptr : gates.data(),
+                                    static_cast<int>(gates.size()));
+        });
+    }
+    progress.solver("fill", std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     fill.solverFreezeOffC = solverFreezeOff(printed);
     if (strip == nullptr) {
         progress.warn("the fill solver returned no result");
@@ -95,7 +144,7 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
     api::ReleseStrip(strip);
 }
 
-WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm) {
+WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solverSeconds) {
     WeldLines weld;
     if (fill.order.empty()) return weld;
     const GridPlan& g = grid.part.grid;
@@ -107,9 +156,11 @@ WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm) {
     std::vector<unsigned int> index(g.voxelCount(), unreached);
     for (std::size_t k = 0; k < fill.order.size(); ++k) index[fill.order[k]] = static_cast<unsigned int>(k);
     unsigned int weldCount = 0;
+    const auto start = std::chrono::steady_clock::now();
     VoxelMeshWeldLines* found =
         api::CreateWeldLines(grid.part.voxels.data(), g.gridX, g.gridY, g.gridZ, static_cast<int>(fill.order.size()),
                              fill.order.data(), values.data(), index.data(), weldCount);
+    if (solverSeconds) *solverSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (found == nullptr) return weld;
     weld.ids.resize(weldCount);
     weld.scores.resize(weldCount);

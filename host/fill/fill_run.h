@@ -18,14 +18,16 @@ namespace velidor::host {
 //   resin      the melt
 // Output: fill's material, gates, strip, order, cost and resistance set; a
 // solver that returns nothing leaves built false and warns. Throws InputError
-// for a gate off the part.
+// for a gate off the part. Shows progress by the time the solver is expected
+// to take for the part's voxels, and records the solver's own time.
 void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, const Resin& resin, FillResult& fill,
              Progress& progress);
 
 // Inputs: grid, fill (order and cost), the nominal wall (mm). Output: the
 // solver's weld voxels, scores and regions, and the weld and meld lines where
-// the fronts meet; empty without a fill.
-WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm);
+// the fronts meet; empty without a fill. solverSeconds, when given, gets the
+// library's own share.
+WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solverSeconds = nullptr);
 
 }  // namespace velidor::host
 

@@ -443,6 +443,12 @@ void writeJson(std::ostream& out, const Results& r) {
     json.beginObject("seconds");
     for (const auto& step : r.steps) json.value(step.first.c_str(), step.second);
     json.endObject();
+    json.beginObject("peakMemoryMB");
+    for (const auto& step : r.peakMemory) json.value(step.first.c_str(), step.second);
+    json.endObject();
+    json.beginObject("solverSeconds");
+    for (const auto& step : r.solverSeconds) json.value(step.first.c_str(), step.second);
+    json.endObject();
     json.endObject();
 }
 

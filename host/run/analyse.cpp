@@ -256,6 +256,8 @@ Results analyseRead(const Options& options, Results r, Progress& progress, const
 
     runFillAndWeldLines(r, options, progress);
     r.steps = progress.steps();
+    r.peakMemory = progress.peakMemory();
+    r.solverSeconds = progress.solverSteps();
     r.warnings = progress.warnings();
     return r;
 }

@@ -76,7 +76,9 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     });
     progress.begin("weld lines");
     try {
-        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal);
+        double solverSeconds = 0.0;
+        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal, &solverSeconds);
+        progress.solver("weld lines", solverSeconds);
     } catch (...) {
         if (launch == std::launch::async) {
             estimates.wait();

@@ -46,5 +46,5 @@ def program_report(tmp_path, *args):
 
 
 def comparable(report):
-    """The report without what differs between two runs of the same analysis: timings and written files."""
-    return {k: v for k, v in report.items() if k not in ("seconds", "files")}
+    """The report without what differs between two runs of the same analysis: timings, memory and written files."""
+    return {k: v for k, v in report.items() if k not in ("seconds", "peakMemoryMB", "solverSeconds", "files")}

@@ -32,6 +32,8 @@ int analyse(const Options& options) {
         results.writtenFiles.push_back(velidor::viewer::stageReportHtml(batch, options.outDir, results));
         progress.end();
         results.steps = progress.steps();
+        results.peakMemory = progress.peakMemory();
+        results.solverSeconds = progress.solverSteps();
     }
     if (!options.jsonPath.empty()) {
         results.writtenFiles.push_back(options.jsonPath);
