@@ -21,17 +21,17 @@ namespace {
 class AppendedArrays {
 public:
     template <typename T>
-    void add(const char* name, const char* type, std::vector<T> data, int components = 1) {
-        char header[256];
-        std::snprintf(header, sizeof header,
-                      "        <DataArray type=\"%s\" Name=\"%s\" NumberOfComponents=\"%d\" format=\"appended\" "
-                      "offset=\"%llu\"/>\n",
-                      type, name, components, static_cast<unsigned long long>(offset_));
-        headers_ += header;
-        Block block;
-        block.bytes = compressVtkBlocks(reinterpret_cast<const char*>(data.data()), data.size() * sizeof(T), threads());
-        offset_ += block.bytes.size();
-        blocks_.push_back(std::move(block));
+    void add(const char* name, const char* type, const std::vector<T>& data, int components = 1) {
+        push(name, type, components,
+             compressVtkBlocks(reinterpret_cast<const char*>(data.data()), data.size() * sizeof(T), threads()));
+    }
+
+    // An array of `count` values of T made block by block by make(first, count, out).
+    template <typename T, typename Make>
+    void addMade(const char* name, const char* type, std::size_t count, Make make) {
+        push(name, type, 1, compressVtkBlocks(count * sizeof(T), threads(), [&](std::size_t begin, std::size_t length, unsigned char* out) {
+                 make(begin / sizeof(T), length / sizeof(T), out);
+             }));
     }
 
     const std::string& headers() const { return headers_; }
@@ -43,6 +43,18 @@ public:
     }
 
 private:
+    void push(const char* name, const char* type, int components, std::vector<char> bytes) {
+        char header[256];
+        std::snprintf(header, sizeof header,
+                      "        <DataArray type=\"%s\" Name=\"%s\" NumberOfComponents=\"%d\" format=\"appended\" "
+                      "offset=\"%llu\"/>\n",
+                      type, name, components, static_cast<unsigned long long>(offset_));
+        headers_ += header;
+        Block block;
+        block.bytes = std::move(bytes);
+        offset_ += block.bytes.size();
+        blocks_.push_back(std::move(block));
+    }
     static int threads() { return availableCores(); }
     struct Block {
         std::vector<char> bytes;
@@ -51,6 +63,48 @@ private:
     std::vector<Block> blocks_;
     std::uint64_t offset_ = 0;
 };
+
+// Positions in a list of voxel ids, grouped by the chunk of voxels each id
+// falls in (in list order within a chunk, so later entries still win): a
+// block of a per-voxel array is made from its chunks' entries alone.
+constexpr std::size_t kChunkVoxels = kVtkBlockBytes / 4;
+struct ByChunk {
+    std::vector<std::size_t> start;     // per chunk, its first entry in `at`; one more at the end
+    std::vector<std::uint32_t> at;      // positions in the list
+    ByChunk(const std::vector<unsigned int>& ids, std::size_t n) : start(n / kChunkVoxels + 2, 0) {
+        for (const unsigned int id : ids)
+            if (id < n) ++start[id / kChunkVoxels + 1];
+        for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
+        at.resize(start.back());
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            if (ids[k] < n) at[next[ids[k] / kChunkVoxels]++] = static_cast<std::uint32_t>(k);
+    }
+};
+
+// A per-voxel array of T: `background` everywhere but at ids[k] (k from
+// `chunks`, built on ids), which gets value(k) when keep(k).
+template <typename T, typename Value, typename Keep>
+void addScattered(AppendedArrays& arrays, const char* name, const char* type, std::size_t n, T background,
+                  const std::vector<unsigned int>& ids, const ByChunk& chunks, Value value, Keep keep) {
+    arrays.addMade<T>(name, type, n, [&](std::size_t first, std::size_t count, unsigned char* out) {
+        for (std::size_t i = 0; i < count; ++i) std::memcpy(out + i * sizeof(T), &background, sizeof(T));
+        const std::size_t c0 = first / kChunkVoxels, c1 = (first + count + kChunkVoxels - 1) / kChunkVoxels;
+        for (std::size_t c = c0; c < c1 && c + 1 < chunks.start.size(); ++c)
+            for (std::size_t e = chunks.start[c]; e < chunks.start[c + 1]; ++e) {
+                const std::uint32_t k = chunks.at[e];
+                if (!keep(k)) continue;
+                const T v = value(k);
+                std::memcpy(out + (ids[k] - first) * sizeof(T), &v, sizeof(T));
+            }
+    });
+}
+
+template <typename T, typename Value>
+void addScattered(AppendedArrays& arrays, const char* name, const char* type, std::size_t n, T background,
+                  const std::vector<unsigned int>& ids, Value value) {
+    addScattered<T>(arrays, name, type, n, background, ids, ByChunk(ids, n), value, [](std::uint32_t) { return true; });
+}
 
 }  // namespace
 
@@ -74,53 +128,49 @@ void writeImageData(std::ostream& out, const Results& r) {
     AppendedArrays arrays;
     arrays.add("voxel", "UInt8", r.grid.part.voxels);
     arrays.add("thickness", "Float32", r.thickness.values);
-    arrays.add("thicknessClass", "Int8", thicknessClassPerVoxel(r));
     {
-        std::vector<std::int32_t> rank(n, -1);
-        std::vector<float> cost(n, -1.0f), resistance(n, -1.0f), time(n, -1.0f);
-        for (std::size_t k = 0; k < r.fill.order.size(); ++k) {
-            const unsigned int id = r.fill.order[k];
-            if (id >= n) continue;
-            rank[id] = static_cast<std::int32_t>(k);
-            cost[id] = r.fill.cost[k];
-            if (k < r.fill.flowResistance.size()) resistance[id] = r.fill.flowResistance[k];
-            time[id] = static_cast<float>(fillTimeSeconds(r.fill, k, r.grid.part.partVoxelCount));
+        // Milder classes first so that the stronger ones overwrite them (as thicknessClassPerVoxel).
+        const signed char codes[6] = {-2, -1, 1, 2, -3, 3};
+        const int order[6] = {1, 2, 0, 3, 4, 5};
+        std::vector<unsigned int> ids;
+        std::vector<signed char> code;
+        for (const int k : order) {
+            if (k >= static_cast<int>(r.thickness.classes.size())) continue;
+            ids.insert(ids.end(), r.thickness.classes[k].ids.begin(), r.thickness.classes[k].ids.end());
+            code.resize(ids.size(), codes[k]);
         }
-        arrays.add("fillOrderRank", "Int32", std::move(rank));
-        arrays.add("fillCost", "Float32", std::move(cost));
-        arrays.add("flowResistance", "Float32", std::move(resistance));
-        arrays.add("fillTime", "Float32", std::move(time));
+        addScattered<std::int8_t>(arrays, "thicknessClass", "Int8", n, 0, ids,
+                                  [&](std::uint32_t k) { return static_cast<std::int8_t>(code[k]); });
     }
     {
-        std::vector<float> weld(n, 0.0f);
-        for (std::size_t k = 0; k < r.weld.ids.size(); ++k)
-            if (r.weld.ids[k] < n) weld[r.weld.ids[k]] = r.weld.scores[k];
-        arrays.add("weldScore", "Float32", std::move(weld));
-    }
-    const char* undercutNames[3] = {"undercutX", "undercutY", "undercutZ"};
-    for (int axis = 0; axis < 3; ++axis) {
-        std::vector<unsigned char> flag(n, 0);
-        for (const unsigned int id : r.undercuts.voxels[axis].ids)
-            if (id < n) flag[id] = 1;
-        arrays.add(undercutNames[axis], "UInt8", std::move(flag));
-    }
-    {
-        std::vector<float> width(n, 0.0f);
-        for (std::size_t k = 0; k < r.knives.edges.ids.size(); ++k)
-            if (r.knives.edges.ids[k] < n) width[r.knives.edges.ids[k]] = r.knives.widths[k];
-        arrays.add("knifeEdgeWidth", "Float32", std::move(width));
-    }
-    {
-        std::vector<float> pressure(n, -1.0f);
-        std::vector<std::int8_t> risk(n, -1);
-        for (std::size_t k = 0; k < r.pressure.pressure.size() && k < r.fill.order.size(); ++k) {
-            const unsigned int id = r.fill.order[k];
-            if (id >= n) continue;
-            pressure[id] = r.pressure.pressure[k];
-            risk[id] = static_cast<std::int8_t>(r.pressure.risk[k]);
-        }
-        arrays.add("pressure", "Float32", std::move(pressure));
-        arrays.add("fillRisk", "Int8", std::move(risk));
+        // The fill's arrays, one chunking of its order for all.
+        const std::vector<unsigned int>& order = r.fill.order;
+        const ByChunk byChunk(order, n);
+        const auto all = [](std::uint32_t) { return true; };
+        addScattered<std::int32_t>(arrays, "fillOrderRank", "Int32", n, -1, order, byChunk,
+                                   [](std::uint32_t k) { return static_cast<std::int32_t>(k); }, all);
+        addScattered<float>(arrays, "fillCost", "Float32", n, -1.0f, order, byChunk,
+                            [&](std::uint32_t k) { return r.fill.cost[k]; }, all);
+        addScattered<float>(arrays, "flowResistance", "Float32", n, -1.0f, order, byChunk,
+                            [&](std::uint32_t k) { return k < r.fill.flowResistance.size() ? r.fill.flowResistance[k] : -1.0f; }, all);
+        addScattered<float>(arrays, "fillTime", "Float32", n, -1.0f, order, byChunk,
+                            [&](std::uint32_t k) {
+                                return static_cast<float>(fillTimeSeconds(r.fill, k, r.grid.part.partVoxelCount));
+                            }, all);
+        addScattered<float>(arrays, "weldScore", "Float32", n, 0.0f, r.weld.ids,
+                            [&](std::uint32_t k) { return r.weld.scores[k]; });
+        const char* undercutNames[3] = {"undercutX", "undercutY", "undercutZ"};
+        for (int axis = 0; axis < 3; ++axis)
+            addScattered<std::uint8_t>(arrays, undercutNames[axis], "UInt8", n, 0, r.undercuts.voxels[axis].ids,
+                                       [](std::uint32_t) { return std::uint8_t{1}; });
+        addScattered<float>(arrays, "knifeEdgeWidth", "Float32", n, 0.0f, r.knives.edges.ids,
+                            [&](std::uint32_t k) { return r.knives.widths[k]; });
+        const std::size_t pressured = std::min(r.pressure.pressure.size(), order.size());
+        const auto hasPressure = [pressured](std::uint32_t k) { return k < pressured; };
+        addScattered<float>(arrays, "pressure", "Float32", n, -1.0f, order, byChunk,
+                            [&](std::uint32_t k) { return r.pressure.pressure[k]; }, hasPressure);
+        addScattered<std::int8_t>(arrays, "fillRisk", "Int8", n, -1, order, byChunk,
+                                  [&](std::uint32_t k) { return static_cast<std::int8_t>(r.pressure.risk[k]); }, hasPressure);
     }
 
     // A turned grid stands in the file's frame through its direction matrix.

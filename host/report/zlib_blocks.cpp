@@ -6,35 +6,55 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
 namespace velidor::host {
 
-std::vector<char> compressVtkBlocks(const char* data, std::size_t size, int threads) {
+namespace {
+
+using BlockFill = std::function<void(std::size_t, std::size_t, unsigned char*)>;
+
+// data, when not null, is compressed where it lies; else fill makes each block.
+std::vector<char> compressBlocks(const char* data, std::size_t size, int threads, const BlockFill& fill) {
     const std::size_t blocks = (size + kVtkBlockBytes - 1) / kVtkBlockBytes;
     std::vector<std::vector<char>> packed(blocks);
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
-    auto work = [&] {
+    threads = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, std::max<std::size_t>(blocks, 1)));
+    // Each worker's scratch, taken before any starts: a made block and its
+    // compressed form, of which each block keeps only its own size.
+    const uLong bound = compressBound(static_cast<uLong>(kVtkBlockBytes));
+    std::vector<std::unique_ptr<std::uint64_t[]>> made(static_cast<std::size_t>(threads));
+    std::vector<std::vector<Bytef>> squeezed(static_cast<std::size_t>(threads), std::vector<Bytef>(bound));
+    if (!data)
+        for (auto& buffer : made) buffer.reset(new std::uint64_t[kVtkBlockBytes / sizeof(std::uint64_t)]);
+    auto work = [&](int w) {
+        unsigned char* scratch = reinterpret_cast<unsigned char*>(made[w].get());
         for (std::size_t b = next++; b < blocks; b = next++) {
             const std::size_t begin = b * kVtkBlockBytes, length = std::min(kVtkBlockBytes, size - begin);
-            uLongf bound = compressBound(static_cast<uLong>(length));
-            std::vector<char>& out = packed[b];
-            out.resize(bound);
+            const char* source = data ? data + begin : reinterpret_cast<const char*>(scratch);
+            if (!data) fill(begin, length, scratch);
+            uLongf packedSize = bound;
             // The fastest level: the arrays are mostly runs of one value, which it packs nearly as well.
-            if (compress2(reinterpret_cast<Bytef*>(out.data()), &bound, reinterpret_cast<const Bytef*>(data + begin),
-                          static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK)
+            if (compress2(squeezed[w].data(), &packedSize, reinterpret_cast<const Bytef*>(source),
+                          static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
                 failed = true;
-            out.resize(bound);
+                continue;
+            }
+            try {
+                packed[b].assign(squeezed[w].data(), squeezed[w].data() + packedSize);
+            } catch (...) {
+                failed = true;
+            }
         }
     };
-    threads = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(threads, 1)), 1, std::max<std::size_t>(blocks, 1)));
     std::vector<std::thread> workers;
-    for (int w = 1; w < threads; ++w) workers.emplace_back(work);
-    work();
+    for (int w = 1; w < threads; ++w) workers.emplace_back(work, w);
+    work(0);
     for (std::thread& worker : workers) worker.join();
-    if (failed) throw std::runtime_error("zlib could not compress the VTK data");
+    if (failed) throw std::runtime_error("zlib could not compress the VTK data (or no memory for it)");
 
     std::vector<std::uint64_t> header(3 + blocks);
     header[0] = blocks;
@@ -53,6 +73,16 @@ std::vector<char> compressVtkBlocks(const char* data, std::size_t size, int thre
         at += block.size();
     }
     return result;
+}
+
+}  // namespace
+
+std::vector<char> compressVtkBlocks(const char* data, std::size_t size, int threads) {
+    return compressBlocks(data, size, threads, {});
+}
+
+std::vector<char> compressVtkBlocks(std::size_t size, int threads, const BlockFill& fill) {
+    return compressBlocks(nullptr, size, threads, fill);
 }
 
 }  // namespace velidor::host

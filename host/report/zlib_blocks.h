@@ -3,6 +3,7 @@
 #define VELIDOR_HOST_ZLIB_BLOCKS_H
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace velidor::host {
@@ -16,6 +17,12 @@ constexpr std::size_t kVtkBlockBytes = std::size_t{1} << 20;
 // each block's compressed size, then the blocks, each compressed alone.
 // Throws std::bad_alloc, or std::runtime_error when zlib fails.
 std::vector<char> compressVtkBlocks(const char* data, std::size_t size, int threads);
+
+// The same for data made block by block: fill(begin, length, out) writes the
+// bytes [begin, begin + length) of the array into out (aligned for any scalar),
+// from several threads at once, so the whole array never exists.
+std::vector<char> compressVtkBlocks(std::size_t size, int threads,
+                                    const std::function<void(std::size_t, std::size_t, unsigned char*)>& fill);
 
 }  // namespace velidor::host
 
