@@ -13,14 +13,8 @@ namespace velidor::host {
 
 namespace {
 
-// Starts a new peak of resident memory (Linux 4.0 and later).
-void resetPeakMemory() {
-#if defined(__linux__)
-    std::ofstream("/proc/self/clear_refs") << "5";
-#endif
-}
-
-// Resident memory at its peak since the last reset, MB.
+// The process's peak of resident memory so far, MB. (Resetting it per step
+// would hide the run's peak from tools that read it at exit.)
 double peakMemoryMb() {
 #if defined(__linux__)
     std::ifstream status("/proc/self/status");
@@ -40,7 +34,6 @@ void Progress::begin(const std::string& step) {
     step_ = step;
     running_ = true;
     lastPercent_ = -1;
-    resetPeakMemory();
     start_ = std::chrono::steady_clock::now();
     if (observer_) observer_(step);
     if (!quiet_) std::fprintf(stderr, "velidor: %s ...\n", step.c_str());

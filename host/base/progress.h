@@ -34,8 +34,8 @@ public:
     // Input: called with each step's name as it begins (for a page showing
     // how far a run on another thread has come).
     void onStep(std::function<void(const std::string&)> observer) { observer_ = std::move(observer); }
-    // Per step, the most memory the process held during it (resident MB; the
-    // process's peak so far where the system cannot reset its peak).
+    // Per step, the process's peak resident memory at its end, MB: the step
+    // that raised it is the one that needed it.
     const std::vector<std::pair<std::string, double>>& peakMemory() const { return peaks_; }
     // Records how long the library's own call took within a step, seconds.
     void solver(const std::string& step, double seconds) { solver_.emplace_back(step, seconds); }

@@ -31,7 +31,7 @@ struct Results {
     Estimates estimates;  // shot, clamp force, cooling, air traps and sink risks; follow every fill run
 
     std::vector<std::pair<std::string, double>> steps;  // seconds per step
-    std::vector<std::pair<std::string, double>> peakMemory;  // resident MB at its peak during each step
+    std::vector<std::pair<std::string, double>> peakMemory;  // the process's peak resident MB at each step's end
     std::vector<std::pair<std::string, double>> solverSeconds;  // the library's own calls within the fill and weld lines
     std::vector<std::string> warnings;
     std::vector<std::string> writtenFiles;
