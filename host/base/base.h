@@ -5,6 +5,7 @@
 #include "base/failure_exit.h"
 #include "base/input_error.h"
 #include "base/json_writer.h"
+#include "base/machine_memory.h"
 #include "base/options.h"
 #include "base/progress.h"
 #include "base/stdout_capture.h"

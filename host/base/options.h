@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/machine_memory.h"
+
 namespace velidor::host {
 
 constexpr int kLargestSolid = -1;  // --body largest
@@ -21,7 +23,7 @@ struct Options {
     std::string thicknessMethod = "ray";         // "ray" across the wall along the inward normal, or "sphere"
     double draftDegrees = 1.0;                   // faces with less draft are reported
     double voxelBudget = 16.0e6;                 // grid voxels for the automatic voxel size
-    double memoryMb = 8192.0;                    // refuse grids that need more
+    double memoryMb = defaultMemoryBudgetMb();   // refuse grids that need more
     std::string material = "PP";                 // a built-in grade, or the material file's name (empty: the file's)
     std::string materialFile;                    // a material file, JSON; empty: none
     std::string materialText;                    // its text when already read (a Dask worker has no file)

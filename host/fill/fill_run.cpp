@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <cmath>
 #include <cstdio>
@@ -49,23 +50,28 @@ double expectedFillSeconds(int partVoxels) {
 // reports none, runs: the share of the expected time, held below 100 %.
 class FillTicker {
 public:
-    FillTicker(Progress& progress, double expectedSeconds)
-        : thread_([this, &progress, expectedSeconds] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              const auto start = std::chrono::steady_clock::now();
-              for (int tenth = 1; tenth <= 9; ++tenth) {
-                  const auto at = start + std::chrono::duration<double>(expectedSeconds * tenth / 10.0);
-                  if (wake_.wait_until(lock, at, [this] { return done_; })) return;
-                  progress.percent(10 * tenth);
-              }
-          }) {}
+    FillTicker(Progress& progress, double expectedSeconds) {
+        // Without a thread to spare the fill runs all the same, only silently.
+        try {
+            thread_ = std::thread([this, &progress, expectedSeconds] {
+                std::unique_lock<std::mutex> lock(mutex_);
+                const auto start = std::chrono::steady_clock::now();
+                for (int tenth = 1; tenth <= 9; ++tenth) {
+                    const auto at = start + std::chrono::duration<double>(expectedSeconds * tenth / 10.0);
+                    if (wake_.wait_until(lock, at, [this] { return done_; })) return;
+                    progress.percent(10 * tenth);
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
     ~FillTicker() {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             done_ = true;
         }
         wake_.notify_all();
-        thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
     FillTicker(const FillTicker&) = delete;
     FillTicker& operator=(const FillTicker&) = delete;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "base/worker_threads.h"
+#include "grid/memory_estimate.h"
 #include "grid/scan_line_fill.h"
 #include "grid/surface_distance.h"
 
@@ -29,7 +30,7 @@ double cellsFor(double extent, double voxelSize) { return std::ceil(extent / vox
 }  // namespace
 
 GridPlan planGrid(const std::string& path, const double lo[3], const double hi[3], double voxelSize,
-                  double voxelBudget, double memoryBudget) {
+                  double voxelBudget, double memoryBudget, double triangles) {
     double extent[3];
     for (int k = 0; k < 3; ++k) extent[k] = std::max(hi[k] - lo[k], 0.0);
     if (!(voxelSize > 0.0)) {
@@ -54,8 +55,9 @@ GridPlan planGrid(const std::string& path, const double lo[3], const double hi[3
     std::snprintf(size, sizeof size, "%.0f x %.0f x %.0f voxels of %g mm", nx, ny, nz, voxelSize);
     if (!(cells <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
         throw InputError(path + ": a grid of " + size + " exceeds the library's 32-bit voxel ids; use a larger --voxel");
-    if (cells * kBytesPerGridVoxel > memoryBudget)
-        throw InputError(path + ": a grid of " + size + " needs about " + formatMb(cells * kBytesPerGridVoxel) +
+    const double needed = runMemoryBytes(cells, triangles);
+    if (needed > memoryBudget)
+        throw InputError(path + ": a grid of " + size + " needs about " + formatMb(needed) +
                          ", more than the memory budget of " + formatMb(memoryBudget) +
                          "; use a larger --voxel or raise --memory");
     GridPlan plan;
@@ -212,14 +214,7 @@ std::vector<float> outsideDistanceSquared(const std::vector<unsigned char>& voxe
                     for (int k = 0; k < dims[axis]; ++k) d2[base + k * strides[axis]] = out[k];
                 }
         };
-        std::vector<std::thread> workers;
-        const int band = (dims[w] + threads - 1) / threads;
-        for (int t = 1; t < threads; ++t) {
-            const int w0 = t * band, w1 = std::min(dims[w], w0 + band);
-            if (w0 < w1) workers.emplace_back(lines, w0, w1);
-        }
-        lines(0, std::min(dims[w], band));
-        for (std::thread& worker : workers) worker.join();
+        parallelSlices(threads, dims[w], [&](long long w0, long long w1) { lines(static_cast<int>(w0), static_cast<int>(w1)); });
     }
     return d2;
 }

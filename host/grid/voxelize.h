@@ -20,22 +20,17 @@ constexpr unsigned char kInteriorByte = 255;
 // Empty voxels kept on every side of the part.
 constexpr int kGridMargin = 2;
 
-// Working memory of a whole run per grid voxel, as measured on the sample
-// housing (about 90 bytes with a 2.3-million-triangle mesh): voxel byte,
-// depth, thickness, the distance field, the library's copy and per-voxel fill
-// arrays, the weld index, the VTK arrays and the closest triangle per voxel.
-constexpr double kBytesPerGridVoxel = 88.0;
-
 // Inputs:
 //   lo, hi        the part's bounding box, mm
 //   voxelSize     requested edge length, mm; 0 picks the smallest size whose grid stays within voxelBudget
 //   voxelBudget   grid voxels allowed for the automatic size
 //   memoryBudget  bytes the run may use
+//   triangles     the mesh's triangles, for the memory the run needs (runMemoryBytes)
 // Output: the grid, with kGridMargin empty voxels on every side of the box.
-// Throws InputError (naming `path`) when the grid would exceed memoryBudget or
-// the 32-bit voxel ids, before anything is allocated.
+// Throws InputError (naming `path`) when the run would exceed memoryBudget or
+// the grid the 32-bit voxel ids, before anything is allocated.
 GridPlan planGrid(const std::string& path, const double lo[3], const double hi[3], double voxelSize,
-                  double voxelBudget, double memoryBudget);
+                  double voxelBudget, double memoryBudget, double triangles = 0.0);
 
 struct VoxelPart {
     GridPlan grid;

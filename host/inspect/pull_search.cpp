@@ -141,7 +141,8 @@ PullScreen measure(const PartRead& read, const std::array<double, 3>& direction,
     turnMesh(mesh, frameForPull(direction));
     double lo[3], hi[3];
     meshBounds(mesh, lo, hi);
-    const GridPlan plan = planGrid(read.source, lo, hi, voxelSize, budget, options.memoryMb * 1024.0 * 1024.0);
+    const GridPlan plan =
+        planGrid(read.source, lo, hi, voxelSize, budget, options.memoryMb * 1024.0 * 1024.0, mesh.triangleCount());
     Progress quiet = Progress::silent();
     VoxelPart part = voxelize(mesh, plan, read.topology.closed(), quiet);
     PullScreen screen;

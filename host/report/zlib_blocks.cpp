@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "base/worker_threads.h"
+
 namespace velidor::host {
 
 namespace {
@@ -50,10 +52,9 @@ std::vector<char> compressBlocks(const char* data, std::size_t size, int threads
             }
         }
     };
-    std::vector<std::thread> workers;
-    for (int w = 1; w < threads; ++w) workers.emplace_back(work, w);
-    work(0);
-    for (std::thread& worker : workers) worker.join();
+    parallelSlices(threads, threads, [&](long long w0, long long w1) {
+        for (long long w = w0; w < w1; ++w) work(static_cast<int>(w));
+    });
     if (failed) throw std::runtime_error("zlib could not compress the VTK data (or no memory for it)");
 
     std::vector<std::uint64_t> header(3 + blocks);

@@ -176,7 +176,7 @@ Results analyseRead(const Options& options, Results r, Progress& progress, const
     meshBounds(r.read.mesh, r.read.lo, r.read.hi);
 
     GridPlan plan = planGrid(r.read.source, r.read.lo, r.read.hi, options.voxelSize, options.voxelBudget,
-                                   options.memoryMb * 1024.0 * 1024.0);
+                             options.memoryMb * 1024.0 * 1024.0, r.read.mesh.triangleCount());
     plan.frame = r.read.frame;
     if (options.toleranceMm > 0.0 && !r.read.isCad)
         progress.warn(r.read.source + ": --tolerance applies to STEP and IGES files only; the mesh is taken as it is");

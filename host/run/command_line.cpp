@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "base/text_format.h"
+
 namespace velidor::host {
 
 namespace {
@@ -136,7 +138,8 @@ void addAnalyseOptions(CLI::App& command, Options& o) {
                 "N|largest");
     valueOption(command, "--budget", "grid voxels for the automatic voxel size (default 16000000)",
                 [&o](const std::string& v) { o.voxelBudget = positive("--budget", v); }, "N");
-    valueOption(command, "--memory", "refuse grids that need more memory (default 8192)",
+    valueOption(command, "--memory", "refuse grids that need more memory (default nine tenths of this machine's, " +
+                                         format("%.0f", defaultMemoryBudgetMb()) + ")",
                 [&o](const std::string& v) { o.memoryMb = positive("--memory", v); }, "MB");
     valueOption(command, "--material", "a built-in grade, e.g. PP, ABS, PA66-GF30 (velidor materials lists them; "
                 "default PP)",

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+#include "base/worker_threads.h"
+
 namespace velidor::host {
 
 namespace {
@@ -169,10 +171,9 @@ constexpr float kInverseStep[4] = {0.0f, 1.0f, 0.70710678f, 0.57735027f};
 
 template <typename Work>
 void runWorkers(int threads, Work work) {
-    std::vector<std::thread> workers;
-    for (int w = 1; w < threads; ++w) workers.emplace_back(work, w);
-    work(0);
-    for (std::thread& worker : workers) worker.join();
+    parallelSlices(threads, threads, [&](long long w0, long long w1) {
+        for (long long w = w0; w < w1; ++w) work(static_cast<int>(w));
+    });
 }
 
 }  // namespace

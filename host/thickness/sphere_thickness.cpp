@@ -1,5 +1,7 @@
 #include "thickness/sphere_thickness.h"
 
+#include "base/worker_threads.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -75,14 +77,7 @@ std::vector<float> sphereThickness(const std::vector<unsigned char>& voxels, con
                 }
             }
     };
-    threads = std::max(1, std::min(threads, gridZ));
-    std::vector<std::thread> workers;
-    const int band = (gridZ + threads - 1) / threads;
-    for (int w = 0; w < threads; ++w) {
-        const int z0 = w * band, z1 = std::min(gridZ, z0 + band);
-        if (z0 < z1) workers.emplace_back(paint, z0, z1);
-    }
-    for (std::thread& worker : workers) worker.join();
+    parallelSlices(std::max(1, threads), gridZ, [&](long long z0, long long z1) { paint(static_cast<int>(z0), static_cast<int>(z1)); });
 
     const float half = static_cast<float>(0.5 * voxelSize);
     for (std::size_t i = 0; i < voxels.size(); ++i)

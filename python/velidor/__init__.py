@@ -44,7 +44,7 @@ def analyse(path=None, *, mesh=None, name=None, voxel=None, budget=None, gates=N
         material        resin name, one of material_names() (or material_file's name)
         injection_time  s
         unit            the file's (or mesh's) unit: 'mm', 'cm', 'm' or 'inch'; inch=True is unit='inch'
-        memory          refuse grids that need more, MB (None: 8192)
+        memory          refuse grids that need more, MB (None: nine tenths of the machine's memory)
         threads         worker threads of every step (None: all cores, at most 8; 1: this thread only)
         draft, knife, thickness, cavity_pressure, rib_fraction   as --draft, --knife, --thickness,
                         --cavity-pressure and --rib-fraction

@@ -47,7 +47,7 @@ with tempfile.TemporaryDirectory() as tmp:
         ([path("empty.stl")], path("empty.stl") + ": the file is empty"),
         ([path("garbage.stl")], path("garbage.stl") + ": not a readable mesh file"),
         ([path("sheet.stl"), "--voxel", "0.5"], path("sheet.stl") + ": not a closed surface: it encloses no volume"),
-        ([path("box.stl"), "--voxel", "0.01"], "more than the memory budget of 8192 MB"),
+        ([path("box.stl"), "--voxel", "0.01", "--memory", "4096"], "more than the memory budget of 4096 MB"),
         ([path("box.stl"), "--voxel", "0.001"], "exceeds the library's 32-bit voxel ids"),
         ([path("box.stl"), "--material", "XYZ"], "unknown material 'XYZ'"),
         ([path("box.stl"), "--frobnicate"], "unknown option '--frobnicate'"),
