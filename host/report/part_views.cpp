@@ -60,11 +60,23 @@ public:
 
     bool facing(const Vec& normal) const { return dot(normal, w_) > 1e-12; }
 
+    // Shade of a face with this normal, from near the viewer.
+    double shade(const Vec& normal) const { return 0.45 + 0.55 * std::max(0.0, dot(unit(normal), light_)); }
+
     // Draws triangle a, b, c (mm) lit by its normal.
     void triangle(const Vec& a, const Vec& b, const Vec& c, const Vec& normal, const Colour& colour) {
-        const double light = 0.45 + 0.55 * std::max(0.0, dot(unit(normal), light_));
+        const double light = shade(normal);
         Colour shaded;
         for (int k = 0; k < 3; ++k) shaded[k] = static_cast<unsigned char>(std::lround(colour[k] * light));
+        rasterize(a, b, c, [&](std::size_t pixel) {
+            unsigned char* out = &view_.image.rgb[3 * pixel];
+            out[0] = shaded[0], out[1] = shaded[1], out[2] = shaded[2];
+        });
+    }
+
+    // Calls put(pixel) where triangle a, b, c (mm) is nearer than what is drawn there.
+    template <typename Put>
+    void rasterize(const Vec& a, const Vec& b, const Vec& c, Put put) {
         const Vec* v[3] = {&a, &b, &c};
         double x[3], y[3], z[3];
         for (int k = 0; k < 3; ++k) {
@@ -86,14 +98,13 @@ public:
                 const double l2 = 1.0 - l0 - l1;
                 if (l0 < -1e-9 || l1 < -1e-9 || l2 < -1e-9) continue;
                 const double d = l0 * z[0] + l1 * z[1] + l2 * z[2];
-                double& nearest = depth_[px + static_cast<std::size_t>(side_) * py];
+                const std::size_t pixel = px + static_cast<std::size_t>(side_) * py;
+                double& nearest = depth_[pixel];
                 if (d <= nearest) continue;
                 nearest = d;
-                unsigned char* out = &view_.image.rgb[3 * (px + static_cast<std::size_t>(side_) * py)];
-                out[0] = shaded[0], out[1] = shaded[1], out[2] = shaded[2];
+                put(pixel);
             }
     }
-
     PartView take() {
         view_.depth = std::move(depth_);
         view_.toViewer = w_;
@@ -110,9 +121,11 @@ private:
 
 }  // namespace
 
-PartView voxelView(const Results& r, const std::array<double, 3>& toViewer, int side,
-                   const std::function<Colour(unsigned int)>& colourOf) {
+VoxelRaster voxelRaster(const Results& r, const std::array<double, 3>& toViewer, int side) {
     Camera camera(r, toViewer, side);
+    VoxelRaster raster;
+    raster.voxel.assign(static_cast<std::size_t>(side) * side, 0);
+    raster.face.assign(static_cast<std::size_t>(side) * side, VoxelRaster::kNoFace);
     const GridPlan& g = r.grid.part.grid;
     const std::size_t steps[3] = {1, static_cast<std::size_t>(g.gridX), g.layerSize()};
     const double h = 0.5 * g.voxelSize;
@@ -120,6 +133,8 @@ PartView voxelView(const Results& r, const std::array<double, 3>& toViewer, int 
         for (const int s : {-1, 1}) {
             Vec normal = {0, 0, 0};
             normal[axis] = s;
+            const unsigned char face = static_cast<unsigned char>(2 * axis + (s > 0));
+            raster.light[face] = camera.shade(normal);
             if (!camera.facing(normal)) continue;
             const int u = (axis + 1) % 3, v = (axis + 2) % 3;
             for (std::size_t id = 0; id < r.grid.part.voxels.size(); ++id) {
@@ -134,12 +149,32 @@ PartView voxelView(const Results& r, const std::array<double, 3>& toViewer, int 
                     q[k][u] += (k == 1 || k == 2) ? h : -h;
                     q[k][v] += (k >= 2) ? h : -h;
                 }
-                const Colour colour = colourOf(static_cast<unsigned int>(id));
-                camera.triangle(q[0], q[1], q[2], normal, colour);
-                camera.triangle(q[0], q[2], q[3], normal, colour);
+                const auto put = [&](std::size_t pixel) {
+                    raster.voxel[pixel] = static_cast<unsigned int>(id);
+                    raster.face[pixel] = face;
+                };
+                camera.rasterize(q[0], q[1], q[2], put);
+                camera.rasterize(q[0], q[2], q[3], put);
             }
         }
-    return camera.take();
+    raster.view = camera.take();
+    return raster;
+}
+
+PartView colourRaster(const VoxelRaster& raster, const std::function<Colour(unsigned int)>& colourOf) {
+    PartView view = raster.view;
+    for (std::size_t pixel = 0; pixel < raster.face.size(); ++pixel) {
+        if (raster.face[pixel] == VoxelRaster::kNoFace) continue;
+        const Colour colour = colourOf(raster.voxel[pixel]);
+        const double light = raster.light[raster.face[pixel]];
+        for (int k = 0; k < 3; ++k) view.image.rgb[3 * pixel + k] = static_cast<unsigned char>(std::lround(colour[k] * light));
+    }
+    return view;
+}
+
+PartView voxelView(const Results& r, const std::array<double, 3>& toViewer, int side,
+                   const std::function<Colour(unsigned int)>& colourOf) {
+    return colourRaster(voxelRaster(r, toViewer, side), colourOf);
 }
 
 PartView meshView(const Results& r, const std::array<double, 3>& toViewer, int side,

@@ -43,6 +43,20 @@ struct PartView {
 PartView voxelView(const Results& results, const std::array<double, 3>& toViewer, int side,
                    const std::function<std::array<unsigned char, 3>(unsigned int)>& colourOf);
 
+// Which voxel face shows at each pixel of a view of the voxel surface: drawn
+// once, coloured for each map alike (the faces drawn do not depend on colour).
+struct VoxelRaster {
+    PartView view;                        // its image still white
+    std::vector<unsigned int> voxel;      // per pixel, the voxel whose face shows
+    std::vector<unsigned char> face;      // per pixel, that face's light index, or kNoFace
+    std::array<double, 6> light{};        // the shade of faces along -x, +x, -y, +y, -z, +z
+    static constexpr unsigned char kNoFace = 255;
+};
+VoxelRaster voxelRaster(const Results& results, const std::array<double, 3>& toViewer, int side);
+// Output: the raster's view coloured by colourOf, as voxelView draws it.
+PartView colourRaster(const VoxelRaster& raster,
+                      const std::function<std::array<unsigned char, 3>(unsigned int)>& colourOf);
+
 // As voxelView, for the part's mesh, each triangle in colourOf(triangle index).
 PartView meshView(const Results& results, const std::array<double, 3>& toViewer, int side,
                   const std::function<std::array<unsigned char, 3>(int)>& colourOf);

@@ -124,6 +124,7 @@ void scaleBar(Canvas& c, int x, int y, double pixelsPerMm, int maxPixels) {
 struct Projection {
     MapFrame frame;
     std::vector<unsigned int> front;
+    std::array<VoxelRaster, 2> views;  // the two 3D views' faces, drawn once for every map
     unsigned int& cell(int r, int u) { return front[r + static_cast<std::size_t>(frame.cellsRight) * u]; }
 };
 
@@ -187,10 +188,9 @@ PartView placeView(Canvas& c, const MapFrame& f, int k, PartView view) {
 
 // The two 3D views of the voxel surface, coloured per voxel.
 template <typename ColourOfVoxel>
-std::array<PartView, 2> voxelViews(Canvas& c, const Results& r, const MapFrame& f, ColourOfVoxel colourOf) {
+std::array<PartView, 2> voxelViews(Canvas& c, const Projection& p, ColourOfVoxel colourOf) {
     std::array<PartView, 2> views;
-    for (int k = 0; k < 2; ++k)
-        views[k] = placeView(c, f, k, voxelView(r, kViewFrom[k], viewSide(f), colourOf));
+    for (int k = 0; k < 2; ++k) views[k] = placeView(c, p.frame, k, colourRaster(p.views[k], colourOf));
     return views;
 }
 
@@ -238,7 +238,7 @@ Image thicknessMap(const Results& r, Projection& p) {
         paint = id != kNone;
         return paint ? classColours[cls[id] + 3] : kBackground;
     });
-    voxelViews(c, r, f, [&](unsigned int id) { return classColours[cls[id] + 3]; });
+    voxelViews(c, p, [&](unsigned int id) { return classColours[cls[id] + 3]; });
     const int y = c.img.height - kLegendBand + 8;
     int x = kMargin;
     const float t = r.thickness.nominal;
@@ -292,7 +292,7 @@ Image fillMap(const Results& r, Projection& p) {
                     for (int dx = -1; dx <= 1; ++dx)
                         onLine[g.id(at[0] + dx, at[1] + dy, at[2] + dz)] = 1;
         }
-    const std::array<PartView, 2> views = voxelViews(c, r, f, [&](unsigned int id) {
+    const std::array<PartView, 2> views = voxelViews(c, p, [&](unsigned int id) {
         if (onLine[id]) return kWeldColour;
         return rank[id] < 0.0f ? Colour{90, 90, 90} : viridis(rank[id]);
     });
@@ -348,7 +348,7 @@ Image pressureMap(const Results& r, Projection& p) {
         paint = id != kNone;
         return paint ? colour(id) : kBackground;
     });
-    voxelViews(c, r, f, colour);
+    voxelViews(c, p, colour);
     for (const auto& gate : r.fill.gateVoxels)
         gateMarker(c.img, f.pixelX(static_cast<int>(gate[f.right])), f.pixelY(static_cast<int>(gate[f.up])));
     const int y = c.img.height - kLegendBand + 8;
@@ -382,7 +382,7 @@ Image undercutMap(const Results& r, Projection& p) {
     std::vector<unsigned char> undercut(r.grid.part.voxels.size(), 0);
     for (const unsigned int id : r.undercuts.voxels[f.axis].ids)
         if (id < undercut.size()) undercut[id] = 1;
-    voxelViews(c, r, f, [&](unsigned int id) { return undercut[id] ? kUndercutColour : kNeutralPart; });
+    voxelViews(c, p, [&](unsigned int id) { return undercut[id] ? kUndercutColour : kNeutralPart; });
     int x = kMargin;
     const int y = c.img.height - kLegendBand + 8;
     swatch(c, x, y, kUndercutColour,
@@ -417,7 +417,7 @@ Image knifeMap(const Results& r, Projection& p) {
         const float w = width[rr + static_cast<std::size_t>(f.cellsRight) * u];
         return w < 0.0f ? kNeutralPart : scale(w / top);
     });
-    voxelViews(c, r, f, [&](unsigned int id) { return voxelWidth[id] < 0.0f ? kNeutralPart : scale(voxelWidth[id] / top); });
+    voxelViews(c, p, [&](unsigned int id) { return voxelWidth[id] < 0.0f ? kNeutralPart : scale(voxelWidth[id] / top); });
     const int y = c.img.height - kLegendBand + 8;
     colourBar(c, kMargin, y, 200, scale, "0 mm", text("%.3g mm", top));
     drawText(c, kMargin + 210, y - 1,
@@ -542,6 +542,7 @@ MapFrame mapFrame(const GridPlan& g, int axis) {
 std::vector<std::pair<std::string, Image>> renderMaps(const Results& r, int axis) {
     const std::string suffix = std::string("_") + "xyz"[axis] + ".png";
     Projection p = project(r, axis);
+    for (int k = 0; k < 2; ++k) p.views[k] = voxelRaster(r, kViewFrom[k], viewSide(p.frame));
     std::vector<std::pair<std::string, Image>> maps;
     maps.emplace_back("thickness" + suffix, thicknessMap(r, p));
     maps.emplace_back("fill" + suffix, fillMap(r, p));
