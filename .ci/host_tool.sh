@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages the part-file host (tools/velidor) and its
-# tests need, when any is missing: the mesh reader, libpng, zlib for the compressed VTK files,
+# tests need, when any is missing: the mesh reader, libpng, zlib and libdeflate for the compressed VTK files,
 # cairo and the DejaVu fonts for the maps' text, the option parser, the zip
 # directory reader (and pkgconf to find it), VTK's Python readers for the file
 # read-back tests, pybind11, numpy, dask.distributed and pytest for the Python
@@ -11,7 +11,7 @@
 # module) on by itself.
 set -eu
 
-packages="libassimp-dev libpng-dev zlib1g-dev libcairo2-dev fonts-dejavu-core
+packages="libassimp-dev libpng-dev zlib1g-dev libdeflate-dev libcairo2-dev fonts-dejavu-core
           libcli11-dev libminizip-dev pkgconf python3-vtk9 python3-dev pybind11-dev python3-pybind11 python3-numpy
           python3-distributed python3-pytest libcpp-httplib-dev nlohmann-json3-dev nodejs chromium
           libocct-data-exchange-dev libocct-modeling-algorithms-dev libocct-modeling-data-dev libocct-foundation-dev"

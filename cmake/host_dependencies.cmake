@@ -15,6 +15,8 @@ if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS)
     pkg_check_modules(CAIRO QUIET IMPORTED_TARGET cairo)
     # The 3MF archive's directory is checked before the mesh reader opens it.
     pkg_check_modules(MINIZIP QUIET IMPORTED_TARGET minizip)
+    # The VTK files' zlib blocks, several times faster than zlib itself.
+    pkg_check_modules(LIBDEFLATE QUIET IMPORTED_TARGET libdeflate)
   endif()
   # The viewer: HTTP server, JSON, and npm for bundling its page.
   find_package(PkgConfig QUIET)
@@ -30,7 +32,7 @@ if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS)
   find_program(VELIDOR_NPM npm)
   find_program(VELIDOR_NODE node)
   if(assimp_FOUND AND PNG_FOUND AND ZLIB_FOUND AND Threads_FOUND AND CLI11_FOUND AND CAIRO_FOUND
-     AND MINIZIP_FOUND
+     AND MINIZIP_FOUND AND LIBDEFLATE_FOUND
      AND CPP_HTTPLIB_FOUND AND nlohmann_json_FOUND AND VELIDOR_NPM AND VELIDOR_NODE AND _velidor_occt_found)
     set(_velidor_host_found ON)
   endif()
@@ -39,7 +41,7 @@ set(_velidor_host_default OFF)
 if(_velidor_host_found AND VELIDOR_BUILD_TOOLS)
   set(_velidor_host_default ON)
 endif()
-option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host and its viewer (needs assimp, OpenCASCADE, libpng, zlib, cairo, CLI11, minizip, cpp-httplib, nlohmann-json, npm)"
+option(VELIDOR_BUILD_HOST_TOOL "Build the part-file host and its viewer (needs assimp, OpenCASCADE, libpng, zlib, libdeflate, cairo, CLI11, minizip, cpp-httplib, nlohmann-json, npm)"
        ${_velidor_host_default})
 if(VELIDOR_BUILD_HOST_TOOL AND NOT _velidor_host_found)
   message(FATAL_ERROR "VELIDOR_BUILD_HOST_TOOL is on but its packages are missing: run .ci/host_tool.sh")

@@ -1,5 +1,6 @@
 #include "report/zlib_blocks.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <thread>
 
@@ -32,16 +34,22 @@ std::vector<char> compressBlocks(const char* data, std::size_t size, int threads
     std::vector<std::vector<Bytef>> squeezed(static_cast<std::size_t>(threads), std::vector<Bytef>(bound));
     if (!data)
         for (auto& buffer : made) buffer.reset(new std::uint64_t[kVtkBlockBytes / sizeof(std::uint64_t)]);
+    // libdeflate writes the same zlib format as zlib, several times faster.
+    std::vector<std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)>> compressors;
+    for (int w = 0; w < threads; ++w) {
+        compressors.emplace_back(libdeflate_alloc_compressor(1), libdeflate_free_compressor);
+        if (!compressors.back()) throw std::bad_alloc();
+    }
     auto work = [&](int w) {
         unsigned char* scratch = reinterpret_cast<unsigned char*>(made[w].get());
         for (std::size_t b = next++; b < blocks; b = next++) {
             const std::size_t begin = b * kVtkBlockBytes, length = std::min(kVtkBlockBytes, size - begin);
             const char* source = data ? data + begin : reinterpret_cast<const char*>(scratch);
             if (!data) fill(begin, length, scratch);
-            uLongf packedSize = bound;
             // The fastest level: the arrays are mostly runs of one value, which it packs nearly as well.
-            if (compress2(squeezed[w].data(), &packedSize, reinterpret_cast<const Bytef*>(source),
-                          static_cast<uLong>(length), Z_BEST_SPEED) != Z_OK) {
+            const std::size_t packedSize =
+                libdeflate_zlib_compress(compressors[w].get(), source, length, squeezed[w].data(), squeezed[w].size());
+            if (packedSize == 0) {
                 failed = true;
                 continue;
             }
