@@ -40,21 +40,40 @@ std::vector<char> compressBlocks(const char* data, std::size_t size, int threads
         compressors.emplace_back(libdeflate_alloc_compressor(1), libdeflate_free_compressor);
         if (!compressors.back()) throw std::bad_alloc();
     }
+    struct Uniform {
+        std::size_t length = 0;
+        char head[4] = {0, 0, 0, 0};
+        std::vector<char> packed;
+    };
+    std::vector<Uniform> uniform(static_cast<std::size_t>(threads));
     auto work = [&](int w) {
         unsigned char* scratch = reinterpret_cast<unsigned char*>(made[w].get());
         for (std::size_t b = next++; b < blocks; b = next++) {
             const std::size_t begin = b * kVtkBlockBytes, length = std::min(kVtkBlockBytes, size - begin);
             const char* source = data ? data + begin : reinterpret_cast<const char*>(scratch);
             if (!data) fill(begin, length, scratch);
-            // The fastest level: the arrays are mostly runs of one value, which it packs nearly as well.
-            const std::size_t packedSize =
-                libdeflate_zlib_compress(compressors[w].get(), source, length, squeezed[w].data(), squeezed[w].size());
-            if (packedSize == 0) {
-                failed = true;
-                continue;
-            }
+            // A block that repeats its first four bytes (one value all along, as
+            // outside the part) packs as the last such block of its length did.
+            Uniform& last = uniform[w];
+            const bool repeats = length >= 4 && std::memcmp(source, source + 4, length - 4) == 0;
             try {
+                if (repeats && last.length == length && std::memcmp(last.head, source, 4) == 0) {
+                    packed[b] = last.packed;
+                    continue;
+                }
+                // The fastest level: the arrays are mostly runs of one value, which it packs nearly as well.
+                const std::size_t packedSize = libdeflate_zlib_compress(compressors[w].get(), source, length,
+                                                                        squeezed[w].data(), squeezed[w].size());
+                if (packedSize == 0) {
+                    failed = true;
+                    continue;
+                }
                 packed[b].assign(squeezed[w].data(), squeezed[w].data() + packedSize);
+                if (repeats) {
+                    last.length = length;
+                    std::memcpy(last.head, source, 4);
+                    last.packed = packed[b];
+                }
             } catch (...) {
                 failed = true;
             }
