@@ -109,12 +109,26 @@ void surfaceDistance(const PartMesh& mesh, const std::vector<double>& index, con
                 }
                 lo[2] = std::max(lo[2], k0);
                 hi[2] = std::min(hi[2], k1 - 1);
+                if (lo[2] > hi[2]) continue;
+                // The distance to its plane bounds the distance to the triangle:
+                // where that is clearly no nearer than what a voxel has, skip it.
+                const double e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+                double normal[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0]};
+                const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+                const bool bounded = length > 1e-6;
+                if (bounded)
+                    for (double& v : normal) v /= length;
                 for (int z = lo[2]; z <= hi[2]; ++z)
                     for (int y = lo[1]; y <= hi[1]; ++y)
                         for (int x = lo[0]; x <= hi[0]; ++x) {
                             const std::size_t id = x + sy * y + sz * z;
                             if (!shell[id]) continue;
                             const double p[3] = {static_cast<double>(x), static_cast<double>(y), static_cast<double>(z)};
+                            if (bounded && closest[id] != kNone) {
+                                const double plane = std::fabs((p[0] - a[0]) * normal[0] + (p[1] - a[1]) * normal[1] +
+                                                               (p[2] - a[2]) * normal[2]);
+                                if (plane > static_cast<double>(distance[id]) * (1.0 + 1e-6) + 1e-9) continue;
+                            }
                             const double d2 = pointTriangleDistanceSquared(p, a, b, c);
                             // Ties go to the lower triangle id, whatever the slab order.
                             const float d = static_cast<float>(std::sqrt(d2));
