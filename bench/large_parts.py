@@ -67,8 +67,9 @@ def write_stl(path, tris):
 def run(program, part, budget, two_cores, folder):
     out, report = os.path.join(folder, "out"), os.path.join(folder, "report.json")
     shutil.rmtree(out, ignore_errors=True)
+    # A --memory past any estimate, so that builds whose estimate refused large grids are measured too.
     command = [program, "analyse"] + ([part] if part else []) + [
-        "--budget", str(int(budget)), "--quiet", "--json", report, "--out", out]
+        "--budget", str(int(budget)), "--memory", "1000000", "--quiet", "--json", report, "--out", out]
     if two_cores:
         command = ["taskset", "-c", "0,1"] + command
     else:
