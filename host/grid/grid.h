@@ -17,6 +17,7 @@ struct Grid {
     VoxelPart part;
     double voxelVolume = 0.0;               // mm^3 of the part voxels
     std::array<double, 3> projectedArea{};  // mm^2 along x, y, z
+    double memoryEstimateBytes = 0.0;       // what the grid plan expects the whole run to need
 };
 
 }  // namespace velidor::host

@@ -252,6 +252,7 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("voxelVolume", r.grid.voxelVolume);
     json.value("partVolume", r.grid.part.partVolume);
     json.value("insideByRayVotes", r.grid.part.votedInside);
+    json.value("memoryEstimateMB", r.grid.memoryEstimateBytes / (1024.0 * 1024.0));
     json.beginArray("projectedArea");
     for (int axis = 0; axis < 3; ++axis) json.value(nullptr, r.grid.projectedArea[axis]);
     json.endArray();

@@ -12,6 +12,7 @@
 #include "fill/materials.h"
 #include "fixtures/sample_part.h"
 #include "grid/extent.h"
+#include "grid/memory_estimate.h"
 #include "inspect/moulding_inspections.h"
 #include "read/part_frame.h"
 #include "read/read_part_safely.h"
@@ -187,6 +188,7 @@ Results analyseRead(const Options& options, Results r, Progress& progress, const
     progress.begin("voxelizing");
     r.grid.part = voxelize(r.read.mesh, plan, r.read.topology.closed(), progress, options.threads,
                            r.read.topology.misorientedEdges == 0);
+    r.grid.memoryEstimateBytes = runMemoryBytes(static_cast<double>(plan.voxelCount()), r.read.mesh.triangleCount());
     const double smallestExtent =
         std::min({r.read.hi[0] - r.read.lo[0], r.read.hi[1] - r.read.lo[1], r.read.hi[2] - r.read.lo[2]});
     if (r.grid.part.partVoxelCount == 0 && smallestExtent > 0.0 && plan.voxelSize > smallestExtent)
