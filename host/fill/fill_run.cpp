@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <cmath>
@@ -103,7 +104,9 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
     const auto start = std::chrono::steady_clock::now();
     std::string printed;
     {
-        const FillTicker ticker(progress, expectedFillSeconds(part.partVoxelCount));
+        // One thread asked for: no thread of its own for the progress either.
+        std::optional<FillTicker> ticker;
+        if (options.threads != 1) ticker.emplace(progress, expectedFillSeconds(part.partVoxelCount));
         printed = captureStdout([&] {
             strip = api::BuildStrip(part.voxels.data(), referenceThickness, g.voxelSize, g.gridX, g.gridY, g.gridZ,
                                     thickness.values.data(), part.partVoxelCount, &material, options.injectionTime,
