@@ -53,16 +53,28 @@ std::vector<AirTrap> findAirTraps(const EstimateInputs& r) {
     const GridPlan& g = r.grid.part.grid;
     const std::vector<unsigned char>& voxels = r.grid.part.voxels;
     constexpr float kUnreached = -1.0f;
-    std::vector<float> cost(g.voxelCount(), kUnreached);
-    for (std::size_t k = 0; k < r.fill.order.size() && k < r.fill.cost.size(); ++k)
-        if (r.fill.order[k] < cost.size() && voxels[r.fill.order[k]] == kSurfaceByte) cost[r.fill.order[k]] = r.fill.cost[k];
+    // The surface voxels' costs, through the fill order's positions when given.
+    const std::vector<unsigned int>* position =
+        r.position != nullptr && r.position->size() == g.voxelCount() ? r.position : nullptr;
+    std::vector<float> ownCost;
+    if (position == nullptr) {
+        ownCost.assign(g.voxelCount(), kUnreached);
+        for (std::size_t k = 0; k < r.fill.order.size() && k < r.fill.cost.size(); ++k)
+            if (r.fill.order[k] < ownCost.size() && voxels[r.fill.order[k]] == kSurfaceByte) ownCost[r.fill.order[k]] = r.fill.cost[k];
+    }
+    const auto costAt = [&](std::size_t id) {
+        if (position == nullptr) return ownCost[id];
+        const unsigned int k = (*position)[id];
+        return k < r.fill.order.size() && k < r.fill.cost.size() && voxels[id] == kSurfaceByte ? r.fill.cost[k] : kUnreached;
+    };
+    const std::size_t voxelCount = g.voxelCount();
     float highest = 0.0f;
     for (const float c : r.fill.cost) highest = std::max(highest, c);
 
-    std::vector<std::uint8_t> mark(cost.size(), 0);
+    std::vector<std::uint8_t> mark(voxelCount, 0);
     constexpr int kReach = 2;
-    for (std::size_t id = 0; id < cost.size(); ++id) {
-        const float own = cost[id];
+    for (std::size_t id = 0; id < voxelCount; ++id) {
+        const float own = costAt(id);
         if (own == kUnreached) continue;
         const std::array<std::size_t, 3> c = g.coordinates(id);
         bool latest = true, alone = true;
@@ -73,7 +85,7 @@ std::vector<AirTrap> findAirTraps(const EstimateInputs& r) {
                                z = static_cast<long>(c[2]) + dz;
                     if ((dx | dy | dz) == 0 || x < 0 || y < 0 || z < 0 || x >= g.gridX || y >= g.gridY || z >= g.gridZ)
                         continue;
-                    const float other = cost[g.id(x, y, z)];
+                    const float other = costAt(g.id(x, y, z));
                     if (other == kUnreached) continue;
                     alone = false;
                     if (other > own) {
@@ -86,12 +98,12 @@ std::vector<AirTrap> findAirTraps(const EstimateInputs& r) {
     forEachRegion(g, mark, [&](const std::vector<std::size_t>& region) {
         std::size_t best = region.front();
         for (const std::size_t id : region)
-            if (cost[id] > cost[best]) best = id;
+            if (costAt(id) > costAt(best)) best = id;
         AirTrap trap;
         trap.position = g.centre(best);
-        trap.fillCost = cost[best];
-        trap.fillShare = highest > 0.0f ? cost[best] / highest : 0.0;
-        trap.fillCostMm = fillCostMm(cost[best], g.voxelSize);
+        trap.fillCost = costAt(best);
+        trap.fillShare = highest > 0.0f ? costAt(best) / highest : 0.0;
+        trap.fillCostMm = fillCostMm(costAt(best), g.voxelSize);
         trap.voxel = static_cast<unsigned int>(best);
         traps.push_back(trap);
     });

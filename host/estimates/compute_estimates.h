@@ -20,6 +20,9 @@ struct EstimateInputs {
     const Grid& grid;
     const ThicknessResult& thickness;
     const FillResult& fill;
+    // Per grid voxel its place in fill.order (fill.order.size() or more when
+    // unreached), when the caller has it; else the air traps make their own copy.
+    const std::vector<unsigned int>* position = nullptr;
 };
 
 // Inputs: a whole run (part, thickness, fill), the material

@@ -153,17 +153,27 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
     api::ReleseStrip(strip);
 }
 
-WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solverSeconds) {
+std::vector<unsigned int> fillPositions(const GridPlan& g, const FillResult& fill) {
+    std::vector<unsigned int> index(g.voxelCount(), static_cast<unsigned int>(fill.order.size()));
+    for (std::size_t k = 0; k < fill.order.size(); ++k)
+        if (fill.order[k] < index.size()) index[fill.order[k]] = static_cast<unsigned int>(k);
+    return index;
+}
+
+WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solverSeconds,
+                       const std::vector<unsigned int>* position) {
     WeldLines weld;
     if (fill.order.empty()) return weld;
     const GridPlan& g = grid.part.grid;
     // Part voxels the front never reached get the largest value, so that no
-    // reached voxel counts as later than them.
+    // reached voxel counts as later than them: fill.order.size() in the index
+    // points at it.
     std::vector<float> values(fill.cost);
-    const unsigned int unreached = static_cast<unsigned int>(values.size());
     values.push_back(std::numeric_limits<float>::max());
-    std::vector<unsigned int> index(g.voxelCount(), unreached);
-    for (std::size_t k = 0; k < fill.order.size(); ++k) index[fill.order[k]] = static_cast<unsigned int>(k);
+    std::vector<unsigned int> own;
+    if (position == nullptr || position->size() != g.voxelCount()) own = fillPositions(g, fill);
+    // The solver only reads the index (the interface takes it unqualified).
+    std::vector<unsigned int>& index = own.empty() ? const_cast<std::vector<unsigned int>&>(*position) : own;
     unsigned int weldCount = 0;
     const auto start = std::chrono::steady_clock::now();
     VoxelMeshWeldLines* found =

@@ -26,8 +26,15 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
 // Inputs: grid, fill (order and cost), the nominal wall (mm). Output: the
 // solver's weld voxels, scores and regions, and the weld and meld lines where
 // the fronts meet; empty without a fill. solverSeconds, when given, gets the
-// library's own share.
-WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solverSeconds = nullptr);
+// library's own share. position, when given, holds per grid voxel its place in
+// fill.order and fill.order.size() where unreached (fillPositions), and is used as it is.
+WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solverSeconds = nullptr,
+                       const std::vector<unsigned int>* position = nullptr);
+
+// Output: per grid voxel its place in fill.order, fill.order.size() where the
+// fill did not reach: the index the weld lines, the pressure and the air traps
+// share.
+std::vector<unsigned int> fillPositions(const GridPlan& grid, const FillResult& fill);
 
 }  // namespace velidor::host
 

@@ -82,7 +82,7 @@ void findRiskRegions(const GridPlan& g, const FillResult& fill, const std::vecto
                     if (q[axis] < 0 || q[axis] >= dims[axis]) continue;
                     const std::uint32_t j = position[g.id(static_cast<std::size_t>(q[0]), static_cast<std::size_t>(q[1]),
                                                           static_cast<std::size_t>(q[2]))];
-                    if (j == kNone || seen[j] || out.risk[j] != kind) continue;
+                    if (j >= fill.order.size() || seen[j] || out.risk[j] != kind) continue;
                     seen[j] = 1;
                     stack.push_back(j);
                 }
@@ -109,7 +109,7 @@ double inverseErf(double x) {
 }
 
 FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickness, const FillResult& fill,
-                                 const Resin& resin, double machineMPa) {
+                                 const Resin& resin, double machineMPa, const std::vector<unsigned int>* shared) {
     FillPressure out;
     out.machinePressureMPa = machineMPa;
     const GridPlan& g = grid.part.grid;
@@ -124,8 +124,12 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
     const double flow = partVoxels * a * a * a / totalTime;  // mm^3/s
     out.flowRateCm3PerS = flow / 1000.0;
 
-    std::vector<std::uint32_t> position(g.voxelCount(), kNone);
-    for (std::size_t k = 0; k < n; ++k) position[fill.order[k]] = static_cast<std::uint32_t>(k);
+    std::vector<std::uint32_t> own;
+    if (shared == nullptr || shared->size() != g.voxelCount()) {
+        own.assign(g.voxelCount(), kNone);
+        for (std::size_t k = 0; k < n; ++k) own[fill.order[k]] = static_cast<std::uint32_t>(k);
+    }
+    const std::vector<std::uint32_t>& position = own.empty() ? *shared : own;
     std::vector<std::uint32_t> predecessor;
     std::vector<float> step;
     findPredecessors(g, fill, position, predecessor, step);

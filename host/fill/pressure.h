@@ -3,6 +3,8 @@
 #ifndef VELIDOR_HOST_FILL_PRESSURE_H
 #define VELIDOR_HOST_FILL_PRESSURE_H
 
+#include <vector>
+
 #include "fill/fill_result.h"
 #include "fill/materials.h"
 #include "fill/pressure_result.h"
@@ -18,8 +20,11 @@ namespace velidor::host {
 //   machineMPa       the machine's injection pressure
 // Output: the pressure needed per voxel and at the gate, the short-shot and
 // hesitation risks and the clamp force they call for; not computed without a fill.
+// position, when given, holds per grid voxel its place in fill.order (fill.order.size()
+// or more when unreached), which spares a whole-grid array of its own.
 FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickness, const FillResult& fill,
-                                 const Resin& resin, double machineMPa);
+                                 const Resin& resin, double machineMPa,
+                                 const std::vector<unsigned int>* position = nullptr);
 
 // Input: x in [0, 1). Output: the inverse of the error function at x.
 double inverseErf(double x);

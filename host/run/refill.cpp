@@ -61,23 +61,25 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     settings.ribFraction = options.ribFraction;
     // One thread asked for: the estimates run after the weld lines, on this one.
     const std::launch launch = options.threads == 1 ? std::launch::deferred : std::launch::async;
-    std::future<std::pair<Estimates, double>> estimates = std::async(launch, [&r, &resin, settings] {
+    // One index from voxel to its place in the fill order for the three, not one each.
+    const std::vector<unsigned int> position = fillPositions(r.grid.part.grid, r.fill);
+    std::future<std::pair<Estimates, double>> estimates = std::async(launch, [&r, &resin, settings, &position] {
         const auto start = std::chrono::steady_clock::now();
-        Estimates e = computeEstimates({r.read, r.grid, r.thickness, r.fill}, resin, settings);
+        Estimates e = computeEstimates({r.read, r.grid, r.thickness, r.fill, &position}, resin, settings);
         return std::make_pair(std::move(e),
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     });
     const double maxPressure = options.maxPressureMPa;
-    std::future<std::pair<FillPressure, double>> pressure = std::async(launch, [&r, &resin, maxPressure] {
+    std::future<std::pair<FillPressure, double>> pressure = std::async(launch, [&r, &resin, maxPressure, &position] {
         const auto start = std::chrono::steady_clock::now();
-        FillPressure p = computeFillPressure(r.grid, r.thickness, r.fill, resin, maxPressure);
+        FillPressure p = computeFillPressure(r.grid, r.thickness, r.fill, resin, maxPressure, &position);
         return std::make_pair(std::move(p),
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     });
     progress.begin("weld lines");
     try {
         double solverSeconds = 0.0;
-        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal, &solverSeconds);
+        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal, &solverSeconds, &position);
         progress.solver("weld lines", solverSeconds);
     } catch (...) {
         if (launch == std::launch::async) {
