@@ -88,7 +88,8 @@ async function main() {
     await page.selectOption('#layer', 'fill-order');
     const before = await page.evaluate(() => Array.from(window.velidorView.values['fill-order']));
     await page.mouse.click(spot.x, spot.y);
-    await page.waitForFunction(() => window.velidorView.fillGeneration === 1, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.velidorView.fillGeneration === 1 && window.velidorView.fillComplete === 1,
+      null, { timeout: 60000 });
     await settle(page);
     const state = await page.evaluate(() => ({
       gates: window.velidorView.gates, cellSize: window.velidorView.scene.cellSize,
@@ -107,10 +108,12 @@ async function main() {
     await page.keyboard.down('Shift');
     await page.mouse.click(other.x, other.y);
     await page.keyboard.up('Shift');
-    await page.waitForFunction(() => window.velidorView.fillGeneration === 2, null, { timeout: 30000 });
+    // The whole fill (weld lines and estimates too): a newer request would supersede what is still to come.
+    await page.waitForFunction(() => window.velidorView.fillGeneration === 2 && window.velidorView.fillComplete === 2,
+      null, { timeout: 60000 });
     assert.strictEqual(await page.locator('#gates li').count(), 2);
     await page.locator('.remove-gate').first().click();
-    await page.waitForFunction(() => window.velidorView.fillComplete === 3, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.velidorView.fillComplete === 3, null, { timeout: 60000 });
     assert.strictEqual(await page.locator('#gates li').count(), 1);
 
     // The estimates: the panel's figures are the report's, and the air traps and
