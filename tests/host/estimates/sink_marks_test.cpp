@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -87,6 +89,85 @@ TEST(SinkRisks, ThickSectionKeepsItsThickestVoxel) {
         EXPECT_EQ(risks[0].position, part.grid.centre(top));
         EXPECT_EQ(risks[0].wallMm, 2.0);
         EXPECT_NEAR(risks[0].deepestBallMm, 4.0, 0.25);
+    }
+}
+
+// The block of 4 mm (voxels 1 to 16 of 0.25 mm) reads 4 mm in `thick` of its voxels, 0 elsewhere; its deepest
+// grid ball is 2 x (8 - 0.5) x 0.25 = 3.75 mm. A region counts from 8 voxels on, thicker than the wall times
+// 1 + f^2 / 4, and only when its ball passes that limit by more than half a voxel.
+TEST(SinkRisks, TheLimitItsMarginAndTheSmallestRegion) {
+    const VoxelPart part = voxelPart(20, 20, 20, [](double x, double y, double z) {
+        return x > 0.25 && x < 4.25 && y > 0.25 && y < 4.25 && z > 0.25 && z < 4.25;
+    });
+    auto middle = [](int x, int y, int z) { return x >= 8 && x <= 9 && y >= 8 && y <= 9 && z >= 8 && z <= 9; };
+    struct Case {
+        const char* what;
+        double wall, rib;
+        std::function<bool(int, int, int)> thick;
+        std::size_t risks;
+    } cases[] = {
+        {"a ball past the limit and its margin", 3.6, 0.0, [](int, int, int) { return true; }, 1},
+        {"a ball exactly at the limit plus half a voxel", 3.625, 0.0, [](int, int, int) { return true; }, 0},
+        {"a limit of 1 + f^2 / 4 of the wall", 3.3, 0.5, [](int, int, int) { return true; }, 1},
+        {"a region of 8 voxels", 2.0, 0.6, middle, 1},
+        {"a region of 7 voxels", 2.0, 0.6, [&](int x, int y, int z) { return middle(x, y, z) && !(x == 8 && y == 8 && z == 8); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<float> thickness(part.voxels.size(), 0.0f);
+        int marked = 0;
+        for (std::size_t id = 0; id < part.voxels.size(); ++id) {
+            const std::array<std::size_t, 3> p = part.grid.coordinates(id);
+            if (part.voxels[id] != kOutsideByte && c.thick(static_cast<int>(p[0]), static_cast<int>(p[1]), static_cast<int>(p[2]))) {
+                thickness[id] = 4.0f;
+                ++marked;
+            }
+        }
+        int corners = -1;
+        const std::vector<SinkRisk> risks = findSinkRisks(part, PartMesh{}, thickness, c.wall, c.rib, corners);
+        ASSERT_EQ(risks.size(), c.risks);
+        EXPECT_EQ(corners, 0);
+        for (const SinkRisk& r : risks) {
+            EXPECT_EQ(r.voxels, marked);
+            EXPECT_EQ(r.kind, "thick section");
+            EXPECT_DOUBLE_EQ(r.deepestBallMm, 3.75);
+        }
+    }
+}
+
+// A rib's root, where three walls meet: a thick section once its deepest ball is 1.5 x the wall, exactly at
+// that too; a rib root below it.
+TEST(SinkRisks, RibRootFromOneAndAHalfWallsAThickSection) {
+    const VoxelPart part = voxelPart(68, 34, 68, [](double x, double y, double z) {
+        return y > 0.25 && y < 8.25 && x > 0.25 && x < 16.25 && z > 0.25 && (z < 2.25 || (x > 7.65 && x < 8.85 && z < 10.25));
+    });
+    std::vector<float> thickness(part.voxels.size(), 0.0f);
+    std::vector<std::size_t> root;
+    for (std::size_t id = 0; id < part.voxels.size(); ++id) {
+        const std::array<std::size_t, 3> p = part.grid.coordinates(id);
+        if (part.voxels[id] != kOutsideByte && p[0] >= 28 && p[0] <= 37 && p[2] <= 8 && p[1] >= 12 && p[1] <= 20) {
+            thickness[id] = 3.0f;
+            root.push_back(id);
+        }
+    }
+    const double ball = deepestBall(part, PartMesh{}, root, outsideDistances2(part)).diameterMm;
+    // The wall whose 1.5 times is the ball exactly.
+    double exact = ball / 1.5;
+    while (1.5 * exact > ball) exact = std::nextafter(exact, 0.0);
+    while (1.5 * exact < ball) exact = std::nextafter(exact, 10.0);
+    ASSERT_EQ(1.5 * exact, ball);
+    struct Case {
+        double wall;
+        const char* kind;
+    } cases[] = {{exact, "thick section"}, {ball / 1.6, "thick section"}, {ball / 1.4, "rib root"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wall);
+        int corners = -1;
+        const std::vector<SinkRisk> risks = findSinkRisks(part, PartMesh{}, thickness, c.wall, 0.0, corners);
+        ASSERT_EQ(risks.size(), 1u);
+        EXPECT_EQ(risks[0].wallsMeeting, 3);
+        EXPECT_EQ(risks[0].kind, c.kind);
+        EXPECT_EQ(risks[0].deepestBallMm, ball);
     }
 }
 
