@@ -5,6 +5,7 @@
 #include "inspect/inspection_results.h"
 #include "inspect/inspectors_handle.h"
 #include "inspect/knife_edges.h"
+#include "inspect/mesh_knife_edges.h"
 #include "inspect/moulding_inspections.h"
 #include "inspect/parting_line.h"
 #include "inspect/pull_search.h"

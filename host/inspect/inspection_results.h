@@ -29,6 +29,9 @@ struct KnifeEdgeResult {
     bool defaultThreshold = true;  // no --knife given
     double stepLength = 0.0;       // mm, the width of one probe step
     long long droppedNoGap = 0;    // probe hits that crossed no empty voxel, not reported
+    double meshLimit = 0.0;        // mm, gaps below this are also looked for between the mesh's faces
+    long long fromMesh = 0;        // voxels whose width came from the mesh's faces
+    long long onlyFromMesh = 0;    // of them, voxels the probe from the voxel surface did not find
     VoxelList edges;
     std::vector<float> widths;  // parallel to edges.ids, mm
 };

@@ -10,6 +10,7 @@
 #include "grid/extent.h"
 #include "inspect/inspectors_handle.h"
 #include "inspect/knife_edges.h"
+#include "inspect/mesh_knife_edges.h"
 #include "VelidorInteractiveSolver.h"
 
 namespace velidor::host {
@@ -40,8 +41,10 @@ void readThicknessClasses(const GridPlan& grid, api::MouldingInspectors* inspect
     }
 }
 
-// Probed from the voxel surface, which the file's triangulation does not change.
-void inspectKnifeEdges(const VoxelPart& part, const Options& options, KnifeEdgeResult& knives, Progress& progress) {
+// Probed from the voxel surface, which the file's triangulation does not change; gaps narrower than the
+// probe resolves, which may keep no empty voxel, from the mesh's faces.
+void inspectKnifeEdges(const PartMesh& mesh, const VoxelPart& part, const Options& options, KnifeEdgeResult& knives,
+                       Progress& progress) {
     const GridPlan& g = part.grid;
     const double least = kMinKnifeVoxels * g.voxelSize;
     knives.defaultThreshold = options.knifeMm <= 0.0;
@@ -55,9 +58,27 @@ void inspectKnifeEdges(const VoxelPart& part, const Options& options, KnifeEdgeR
     knives.threshold = found.threshold;
     knives.stepLength = found.stepLength;
     knives.droppedNoGap = found.droppedNoGap;
+    knives.meshLimit = std::min(threshold, least);
+    const MeshKnifeEdges narrow = findMeshKnifeEdges(mesh, part, knives.meshLimit, options.threads);
+    // Both lists are in id order: merge. Under two voxel edges the mesh's width is the exact one, where the
+    // probe's is quantised to its steps, so it stands wherever the mesh found a gap.
+    std::size_t a = 0, b = 0;
+    while (a < found.ids.size() || b < narrow.ids.size()) {
+        const bool takeVoxel = b == narrow.ids.size() || (a < found.ids.size() && found.ids[a] < narrow.ids[b]);
+        const bool takeMesh = a == found.ids.size() || (b < narrow.ids.size() && narrow.ids[b] < found.ids[a]);
+        if (takeVoxel) {
+            knives.edges.ids.push_back(found.ids[a]);
+            knives.widths.push_back(found.widths[a++]);
+        } else {
+            const bool both = !takeMesh;
+            ++knives.fromMesh;
+            knives.onlyFromMesh += !both;
+            knives.edges.ids.push_back(narrow.ids[b]);
+            knives.widths.push_back(narrow.widths[b++]);
+            a += both;
+        }
+    }
     knives.edges.name = "knife edges";
-    knives.edges.ids = std::move(found.ids);
-    knives.widths = std::move(found.widths);
     knives.edges.extent = voxelExtent(g, knives.edges.ids);
 }
 
@@ -115,7 +136,7 @@ void runInspections(PartRead& read, Grid& grid, ThicknessResult& thickness, cons
     progress.percent(75);
 
     inspectors.reset();
-    inspectKnifeEdges(grid.part, options, knives, progress);
+    inspectKnifeEdges(read.mesh, grid.part, options, knives, progress);
 }
 
 }  // namespace velidor::host

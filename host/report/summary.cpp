@@ -145,6 +145,9 @@ void printSummary(std::ostream& out, const Results& r) {
     out << line("Knife edges (faces facing each other across a gap of at most %g mm%s): %zu voxels  %s\n",
                 r.knives.threshold, r.knives.defaultThreshold ? ", the default; --knife MM sets it" : "",
                 r.knives.edges.ids.size(), extentText(g, r.knives.edges.extent).c_str());
+    if (r.knives.fromMesh > 0)
+        out << line("  %lld of them across gaps under %g mm measured between the mesh's faces (%lld the grid holds "
+                    "no gap for)\n", r.knives.fromMesh, r.knives.meshLimit, r.knives.onlyFromMesh);
     for (const std::size_t k : narrowestKnives(r)) {
         fileCentre(g, r.knives.edges.ids[k], p);
         out << line("  width %.3f mm at (%.2f, %.2f, %.2f) mm\n", r.knives.widths[k], p[0], p[1], p[2]);
@@ -350,6 +353,9 @@ void writeJson(std::ostream& out, const Results& r) {
     json.value("probedFrom", "voxel surface");
     json.value("stepLength", r.knives.stepLength);
     json.value("droppedWithoutGap", r.knives.droppedNoGap);
+    json.value("meshGapBelow", r.knives.meshLimit);
+    json.value("fromMesh", r.knives.fromMesh);
+    json.value("onlyFromMesh", r.knives.onlyFromMesh);
     writeExtent(json, "extent", g, r.knives.edges.extent);
     json.beginArray("narrowest");
     for (const std::size_t k : narrowestKnives(r)) {
