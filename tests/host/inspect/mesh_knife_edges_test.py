@@ -14,9 +14,11 @@ from checks import PROGRAM, check, finish  # noqa: E402
 X0 = 4.93  # the slot's wall, off the voxel planes of both sizes
 
 
-def slotted(width):
-    """A 10 x 8 x 6 mm block with a slot `width` wide and 4 mm deep across it, walls at X0 and X0 + width."""
-    return fixtures.lattice_solid([[0, X0, X0 + width, 10], [0, 8], [0, 2, 6]], lambda i, j, k: not (i == 1 and k == 1))
+def slotted(width, split=1):
+    """A 10 x 8 x 6 mm block with a slot `width` wide and 4 mm deep across it, walls at X0 and X0 + width;
+    each face cut into split x split squares."""
+    return fixtures.lattice_solid([[0, X0, X0 + width, 10], [0, 8], [0, 2, 6]],
+                                  lambda i, j, k: not (i == 1 and k == 1), split)
 
 
 def knife_edges(tmp, stl, voxel):
@@ -28,7 +30,8 @@ def knife_edges(tmp, stl, voxel):
 
 
 with tempfile.TemporaryDirectory() as tmp:
-    parts = {"slot_0.15.stl": slotted(0.15), "slot_0.3.stl": slotted(0.3), "slot_0.45.stl": slotted(0.45),
+    # Faces of 8 x 4 mm are searched point by point, faces cut 12 x 12 face by face: both must agree.
+    parts = {"slot_0.15.stl": slotted(0.15), "slot_0.15_fine.stl": slotted(0.15, 12), "slot_0.3.stl": slotted(0.3), "slot_0.45.stl": slotted(0.45),
              "slot_1.stl": slotted(1.0), "block.stl": fixtures.box((0, 0, 0), (10, 8, 6))}
     for name, triangles in parts.items():
         fixtures.write_stl(os.path.join(tmp, name), triangles)
@@ -37,12 +40,12 @@ with tempfile.TemporaryDirectory() as tmp:
         s = float(voxel)
         # Both walls of a slot under two voxel edges are knife edges over their whole 8 x 4 mm, at its width,
         # whether or not the grid keeps an empty voxel in it (at 0.2 mm the 0.15 mm slot holds none).
-        for width in (0.15, 0.3):
-            k = knife_edges(tmp, "slot_%g.stl" % width, voxel)
+        for width, stl in ((0.15, "slot_0.15.stl"), (0.15, "slot_0.15_fine.stl"), (0.3, "slot_0.3.stl")):
+            k = knife_edges(tmp, stl, voxel)
             if not k:
                 continue
             wall_voxels = 2 * 8 * 4 / s ** 2
-            case = "slot %g at %s" % (width, voxel)
+            case = "%s at %s" % (stl, voxel)
             check(k.get("meshGapBelow") == min(k["threshold"], 2 * s), "%s: mesh gaps below %s" % (case, k))
             check(k.get("fromMesh", 0) >= 0.95 * wall_voxels and k["voxels"] >= k["fromMesh"],
                   "%s: %s of %d knife-edge voxels from the mesh, the walls hold %d" %
