@@ -206,7 +206,8 @@ MeshKnifeEdges findMeshKnifeEdges(const PartMesh& mesh, const VoxelPart& part, d
     std::vector<long long> sliceSamples(static_cast<std::size_t>(workers), 0);
     const long long perSlice = (static_cast<long long>(triangles.size()) + workers - 1) / workers;
     parallelSlices(workers, static_cast<long long>(triangles.size()), [&](long long begin, long long end) {
-        const std::size_t slice = static_cast<std::size_t>(begin / perSlice);
+        // parallelSlices cuts the same slices: one map each, never shared.
+        const std::size_t slice = std::min(slices.size() - 1, static_cast<std::size_t>(begin / perSlice));
         std::unordered_map<unsigned int, float>& narrowest = slices[slice];
         long long& samples = sliceSamples[slice];
         std::vector<int> near, candidates;
