@@ -199,8 +199,9 @@ struct GuardedServer::Impl {
         std::size_t requests = 0;
         Connection(Impl& i, int f, std::string p) : impl(i), fd(f), peer(std::move(p)) {}
         ~Connection() {
+            // Forgotten as handled before the number can be reused.
+            impl.released(fd, peer);
             close(fd);
-            impl.released(peer);
         }
     };
 
@@ -280,8 +281,10 @@ struct GuardedServer::Impl {
 
     Impl(GuardedServer& s, BodyLimit b, ConnectionLimits l) : server(s), bodyLimit(std::move(b)), limits(l) {}
 
-    void released(const std::string& peer) {
+    // Takes the mutex: a Connection must never be destroyed while it is held.
+    void released(int fd, const std::string& peer) {
         std::lock_guard lock(mutex);
+        handled.erase(fd);
         --open;
         auto at = perClient.find(peer);
         if (at != perClient.end() && --at->second == 0) perClient.erase(at);
@@ -361,18 +364,20 @@ struct GuardedServer::Impl {
         std::map<int, Shared> watched;
         std::vector<epoll_event> events(64);
         char scratch[16384];
+        std::vector<Shared> fresh;
         while (!stopping) {
             {
                 std::lock_guard lock(mutex);
-                for (Shared& c : arriving) {
-                    epoll_event event{};
-                    event.events = EPOLLIN | EPOLLRDHUP;
-                    event.data.fd = c->fd;
-                    epoll_ctl(epoll, EPOLL_CTL_ADD, c->fd, &event);
-                    watched[c->fd] = std::move(c);
-                }
-                arriving.clear();
+                fresh.swap(arriving);
             }
+            for (Shared& c : fresh) {
+                epoll_event event{};
+                event.events = EPOLLIN | EPOLLRDHUP;
+                event.data.fd = c->fd;
+                epoll_ctl(epoll, EPOLL_CTL_ADD, c->fd, &event);
+                watched[c->fd] = std::move(c);
+            }
+            fresh.clear();
             // A keep-alive connection may hold its next head already.
             for (auto it = watched.begin(); it != watched.end();) {
                 Connection& c = *it->second;
@@ -428,8 +433,13 @@ struct GuardedServer::Impl {
         }
         for (auto& entry : watched) epoll_ctl(epoll, EPOLL_CTL_DEL, entry.first, nullptr);
         watched.clear();
-        std::lock_guard lock(mutex);
-        arriving.clear();
+        // A connection a worker handed back just before the stop closes here,
+        // outside the mutex its destructor takes.
+        {
+            std::lock_guard lock(mutex);
+            fresh.swap(arriving);
+        }
+        fresh.clear();
     }
 
     void refuseHere(Connection& c, int status, const std::string& reason) {
