@@ -272,6 +272,11 @@ struct GuardedServer::Impl {
     int epoll = -1, wake = -1;
     std::thread loop;
     std::atomic<bool> stopping{false};
+    // A second descriptor of the listening socket, open until the server
+    // goes: shutting it down ends every accept, now or later, and its number
+    // cannot be reused while the parser closes its own.
+    std::atomic<int> listener{-1};
+    std::atomic<bool> stopRequested{false};
 
     std::mutex mutex;                       // everything below
     std::map<std::string, std::size_t> perClient;
@@ -525,13 +530,32 @@ GuardedServer::~GuardedServer() {
     impl_->closeAll(std::chrono::hours(24));
     if (impl_->epoll >= 0) close(impl_->epoll);
     if (impl_->wake >= 0) close(impl_->wake);
+    if (impl_->listener >= 0) close(impl_->listener);
 }
 
-void GuardedServer::widenBacklog() {
+void GuardedServer::adoptListener() {
+    const socket_t sock = svr_sock_;
+    if (sock == INVALID_SOCKET || impl_->listener >= 0) return;
     // The parser behind listens with a queue of five; a second listen() on a
     // listening socket only resizes its queue.
-    const socket_t sock = svr_sock_;
-    if (sock != INVALID_SOCKET) ::listen(sock, impl_->limits.backlog);
+    ::listen(sock, impl_->limits.backlog);
+    const int listener = fcntl(sock, F_DUPFD_CLOEXEC, 0);
+    if (listener < 0) throw std::runtime_error("cannot set up the listening socket");
+    impl_->listener = listener;
+    // Set, then checked, as stopServing does the other way round: one of them shuts it down.
+    if (impl_->stopRequested) shutdown(listener, SHUT_RDWR);
+}
+
+bool GuardedServer::serve() {
+    // A shut-down listener fails the parser's accept: that ends a stop, not a failure.
+    const bool served = listen_after_bind();
+    return served || impl_->stopRequested;
+}
+
+void GuardedServer::stopServing() {
+    impl_->stopRequested = true;
+    const int listener = impl_->listener;
+    if (listener >= 0) shutdown(listener, SHUT_RDWR);
 }
 
 bool GuardedServer::closeConnections(std::chrono::milliseconds wait) { return impl_->closeAll(wait); }

@@ -37,9 +37,15 @@ public:
     ~GuardedServer() override;
 
     // After bind_to_port or bind_to_any_port: the listen queue holds a burst
-    // of limits.backlog connections.
-    void widenBacklog();
-    // After listen_after_bind returned: closes every connection and waits up
+    // of limits.backlog connections, and stopServing() can reach the socket.
+    void adoptListener();
+    // Serves until stopServing(); returns false when the server failed.
+    bool serve();
+    // Any thread, at any time, also before serve() began: serve() returns
+    // at once or as soon as it starts. The parser's own stop() is lost when
+    // it comes before serve() runs.
+    void stopServing();
+    // After serve() returned: closes every connection and waits up
     // to `wait` for the requests being handled. Output: false when one still
     // runs (a fill cannot be interrupted); the caller must then end the
     // process rather than destroy the server.

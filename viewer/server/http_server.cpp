@@ -161,17 +161,16 @@ int HttpServer::bind(const std::string& host, int port, const std::string& token
     if (port == 0) bound = s.bind_to_any_port(host);
     else if (!s.bind_to_port(host, port)) bound = -1;
     if (bound <= 0) throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(port));
-    impl_->server.widenBacklog();
+    impl_->server.adoptListener();
     impl_->guard.emplace(token, host, bound);
     return bound;
 }
 
-bool HttpServer::serve() { return impl_->server.listen_after_bind(); }
+bool HttpServer::serve() { return impl_->server.serve(); }
 
 bool HttpServer::closeConnections(std::chrono::milliseconds wait) { return impl_->server.closeConnections(wait); }
 
-void HttpServer::stop() { impl_->server.stop(); }
+void HttpServer::stop() { impl_->server.stopServing(); }
 
-bool HttpServer::running() const { return impl_->server.is_running(); }
 
 }  // namespace velidor::viewer

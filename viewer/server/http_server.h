@@ -24,10 +24,8 @@ public:
     int bind(const std::string& host, int port, const std::string& token);
     // Serves until stop(); returns false when the server failed.
     bool serve();
-    // Any thread: ends serve().
+    // Any thread, also before serve() began: ends serve(), or has it return at once.
     void stop();
-    // Any thread: whether serve() is answering requests.
-    bool running() const;
     // After serve(): closes every connection and waits up to `wait` for the
     // requests being handled. Output: false when one still runs; the process
     // must then end without destroying the server.

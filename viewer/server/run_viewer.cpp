@@ -56,6 +56,11 @@ public:
         std::lock_guard lock(mutex_);
         server_ = nullptr;
     }
+    // Detaches on every way out, an exception's too, before the server goes.
+    struct Attached {
+        StopSignals& signals;
+        ~Attached() { signals.detach(); }
+    };
 
 private:
     sigset_t set_;
@@ -82,9 +87,7 @@ public:
                   failed = host::reportFailure(e);
                   // Done before the server stops, so that the stop is not taken for a signal's.
                   finished_ = true;
-                  // stop() ends only a server already serving; serve() may not have begun.
-                  for (int k = 0; k < 1000 && !server.running(); ++k)
-                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                  // Also when serve() has not begun yet: it then returns as soon as it starts.
                   server.stop();
               }
               finished_ = true;
@@ -135,10 +138,10 @@ int runViewer(const host::Options& options, const ViewerOptions& viewer) {
         close(addressOut);
         if (viewer.openBrowser) openBrowser(url);
         if (!signals.attach(&server)) return 0;
+        const StopSignals::Attached attached{signals};
         std::atomic<int> failed{0};
         AnalysisThread analysis(options, session, server, failed);
         const bool served = server.serve();
-        signals.detach();
         // Stopped while the part is still analysed: nothing to wait for.
         if (!analysis.finished() && !failed) std::_Exit(0);
         const int status = failed ? failed.load() : served ? 0 : kRunFailure;
