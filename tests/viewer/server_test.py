@@ -512,7 +512,7 @@ class LifecycleTest(unittest.TestCase):
         with tempfile.NamedTemporaryFile(suffix=".stl") as bad:
             bad.write(b"solid nothing\nendsolid nothing\n")
             bad.flush()
-            v = Viewer(PROGRAM, bad.name, wait=False)
+            v = Viewer(PROGRAM, bad.name, wait=False, ask=False)
             try:
                 code = v.process.wait(timeout=60)
                 v.stderr.seek(0)

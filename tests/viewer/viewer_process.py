@@ -13,7 +13,9 @@ FAST = ["--budget", "300000", "--quiet"]
 
 
 class Viewer:
-    def __init__(self, program, *args, wait=True):
+    def __init__(self, program, *args, wait=True, ask=True):
+        """wait: until the analysis is done. ask: for the first progress; a viewer whose part fails may
+        have ended before any request reaches it."""
         # A file, not a pipe: the solver's lines on stderr must never block the server.
         self.stderr = tempfile.TemporaryFile(mode="w+")
         self.process = subprocess.Popen([program, "view", "--no-open", *FAST, *args], stdout=subprocess.PIPE,
@@ -29,7 +31,7 @@ class Viewer:
         self.host, self.port = parsed.hostname, parsed.port
         self.token = urllib.parse.parse_qs(parsed.query)["token"][0]
         # The address comes before the analysis is done; the progress says when.
-        self.first_progress = self.json("GET", "/api/progress")[1]
+        self.first_progress = self.json("GET", "/api/progress")[1] if ask or wait else None
         self.progress = self.first_progress
         if wait:
             self.wait_ready()
