@@ -8,6 +8,7 @@
 #include "grid/extent.h"
 #include "grid/grid_plan.h"
 #include "grid/voxel_list.h"
+#include "grid/voxel_regions.h"
 #include "grid/voxelize.h"
 
 namespace velidor::host {
