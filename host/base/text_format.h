@@ -6,9 +6,9 @@
 
 namespace velidor::host {
 
-// Inputs: a printf pattern with up to three double conversions, the numbers.
+// Inputs: a printf pattern with up to four double conversions, the numbers.
 // Output: the formatted text (at most 255 characters).
-std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0);
+std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0, double d = 0.0);
 
 }  // namespace velidor::host
 

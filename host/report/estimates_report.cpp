@@ -1,53 +1,43 @@
 #include "report/estimates_report.h"
 
-#include <cstdio>
 #include <string>
 
+#include "base/text_format.h"
 #include "estimates/sink_marks.h"
 #include "report/file_positions.h"
 
 namespace velidor::host {
 
-namespace {
-
-std::string text(const char* pattern, double a = 0, double b = 0, double c = 0, double d = 0) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, pattern, a, b, c, d);
-    return buffer;
-}
-
-}  // namespace
-
 void printEstimates(std::ostream& out, const Results& r) {
     const Estimates& e = r.estimates;
     if (!e.computed) return;
     out << "Estimates:\n";
-    out << text("  shot %.3f cm^3", e.volumeCm3) << (e.volumeFromMesh ? " (mesh volume)" : " (voxel volume)")
-        << text(", %.2f g at %.0f kg/m^3\n", e.weightG, e.solidDensityKgM3);
-    out << text("  clamp force %.1f kN: projected area %.1f mm^2 along ", e.clampForceKN, e.projectedAreaMm2)
-        << "xyz"[e.pullAxis] << text(" at %.0f MPa cavity pressure\n", e.settings.cavityPressureMPa);
+    out << format("  shot %.3f cm^3", e.volumeCm3) << (e.volumeFromMesh ? " (mesh volume)" : " (voxel volume)")
+        << format(", %.2f g at %.0f kg/m^3\n", e.weightG, e.solidDensityKgM3);
+    out << format("  clamp force %.1f kN: projected area %.1f mm^2 along ", e.clampForceKN, e.projectedAreaMm2)
+        << "xyz"[e.pullAxis] << format(" at %.0f MPa cavity pressure\n", e.settings.cavityPressureMPa);
     if (r.pressure.computed)
-        out << text("  clamp force %.1f kN from the computed end-of-fill cavity pressures over that area\n",
+        out << format("  clamp force %.1f kN from the computed end-of-fill cavity pressures over that area\n",
                     r.pressure.clampForceKN);
     const std::array<double, 3> wallAt = r.grid.part.grid.frame.toFile(e.wallAt);
-    out << text("  cooling %.2f s for the thickest wall section, %.3f mm at", e.coolingSeconds, e.wallMm)
-        << text(" (%.2f, %.2f, %.2f) mm (diffusivity %.4f mm^2/s,", wallAt[0], wallAt[1], wallAt[2], e.diffusivityMm2PerS)
-        << text(" melt %.0f C, mould %.0f C, ejection %.0f C)\n", e.meltC, e.mouldC, e.ejectC);
-    out << text("  air traps (where the front closes last; vent there): %.0f\n", static_cast<double>(e.airTraps.size()));
+    out << format("  cooling %.2f s for the thickest wall section, %.3f mm at", e.coolingSeconds, e.wallMm)
+        << format(" (%.2f, %.2f, %.2f) mm (diffusivity %.4f mm^2/s,", wallAt[0], wallAt[1], wallAt[2], e.diffusivityMm2PerS)
+        << format(" melt %.0f C, mould %.0f C, ejection %.0f C)\n", e.meltC, e.mouldC, e.ejectC);
+    out << format("  air traps (where the front closes last; vent there): %.0f\n", static_cast<double>(e.airTraps.size()));
     const PartFrame& frame = r.grid.part.grid.frame;
     for (const AirTrap& t : e.airTraps) {
         const std::array<double, 3> at = frame.toFile(t.position);
-        out << text("    at (%.2f, %.2f, %.2f) mm, ", at[0], at[1], at[2])
-            << text("filled at %.0f %% of the highest fill cost, at %.3f s\n", 100.0 * t.fillShare, t.fillTimeSeconds);
+        out << format("    at (%.2f, %.2f, %.2f) mm, ", at[0], at[1], at[2])
+            << format("filled at %.0f %% of the highest fill cost, at %.3f s\n", 100.0 * t.fillShare, t.fillTimeSeconds);
     }
-    out << text("  sink-mark risks (deepest ball above %.0f %% of the nominal by more than %.1f voxel): %.0f",
+    out << format("  sink-mark risks (deepest ball above %.0f %% of the nominal by more than %.1f voxel): %.0f",
                 100.0 * ribRootRatio(e.settings.ribFraction), kLimitMarginVoxels, static_cast<double>(e.sinkRisks.size()))
-        << text(e.sinkCornersSkipped > 0 ? " (%.0f corner(s) where two walls meet are not)\n" : "\n",
+        << format(e.sinkCornersSkipped > 0 ? " (%.0f corner(s) where two walls meet are not)\n" : "\n",
                 static_cast<double>(e.sinkCornersSkipped));
     for (const SinkRisk& s : e.sinkRisks) {
         const std::array<double, 3> at = frame.toFile(s.ballAt);
-        out << "    " << s.kind << text(", %.0f voxels, deepest ball %.3f mm on a %.3f mm wall, ", s.voxels, s.deepestBallMm, s.wallMm)
-            << text("at (%.2f, %.2f, %.2f) mm\n", at[0], at[1], at[2]);
+        out << "    " << s.kind << format(", %.0f voxels, deepest ball %.3f mm on a %.3f mm wall, ", s.voxels, s.deepestBallMm, s.wallMm)
+            << format("at (%.2f, %.2f, %.2f) mm\n", at[0], at[1], at[2]);
     }
 }
 

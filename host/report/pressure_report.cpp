@@ -1,39 +1,28 @@
 #include "report/pressure_report.h"
 
-#include <cstdio>
 #include <string>
 
+#include "base/text_format.h"
 #include "report/file_positions.h"
 
 namespace velidor::host {
 
-namespace {
-
-std::string text(const char* pattern, double a = 0, double b = 0, double c = 0, double d = 0) {
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, pattern, a, b, c, d);
-    return buffer;
-}
-
-
-}  // namespace
-
 void printFillPressure(std::ostream& out, const Results& r) {
     const FillPressure& p = r.pressure;
     if (!p.computed) return;
-    out << text("Injection pressure: %.1f MPa needed at the gate (machine %.0f MPa), ", p.gatePressureMPa,
+    out << format("Injection pressure: %.1f MPa needed at the gate (machine %.0f MPa), ", p.gatePressureMPa,
                 p.machinePressureMPa)
-        << text("flow %.2f cm^3/s, melt viscosity %.3g to %.3g Pa s, ", p.flowRateCm3PerS, p.meltViscosityPaS[0],
+        << format("flow %.2f cm^3/s, melt viscosity %.3g to %.3g Pa s, ", p.flowRateCm3PerS, p.meltViscosityPaS[0],
                 p.meltViscosityPaS[1])
-        << text("shear rate up to %.3g 1/s\n", p.highestShearRate);
-    out << text("  frozen skin %.3f mm on each face after the whole injection time (freeze-off %.1f C)\n",
+        << format("shear rate up to %.3g 1/s\n", p.highestShearRate);
+    out << format("  frozen skin %.3f mm on each face after the whole injection time (freeze-off %.1f C)\n",
                 p.skinAtEndMm, p.freezeOffC);
-    out << text("  short-shot risk: %.0f voxels (%.2f %%) need more than the machine's pressure; ",
+    out << format("  short-shot risk: %.0f voxels (%.2f %%) need more than the machine's pressure; ",
                 p.shortShotVoxels, 100.0 * p.shortShotShare)
-        << text("hesitation: %.0f voxels (%.2f %%) lie past a channel that freezes before the front arrives\n",
+        << format("hesitation: %.0f voxels (%.2f %%) lie past a channel that freezes before the front arrives\n",
                 p.hesitationVoxels, 100.0 * p.hesitationShare);
     for (const FillRiskRegion& region : p.regions)
-        out << "    " << region.kind << text(", %.0f voxels (%.2f %%), up to %.1f MPa, ", region.voxels,
+        out << "    " << region.kind << format(", %.0f voxels (%.2f %%), up to %.1f MPa, ", region.voxels,
                                            100.0 * region.share, region.maxPressureMPa)
             << extentText(r.grid.part.grid, region.extent) << "\n";
 }
