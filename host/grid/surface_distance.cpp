@@ -65,7 +65,7 @@ struct Triangles {
     }
 };
 
-constexpr std::int32_t kNone = -1, kQueued = -2;
+constexpr std::int32_t kNone = -1;
 
 }  // namespace
 
