@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <locale>
 #include <sstream>
 
@@ -84,6 +86,21 @@ private:
     std::thread thread_;
 };
 
+// The solver's per-voxel flow resistances into `into`, on a thread of its own
+// when one is allowed and can be had, else here.
+std::future<bool> copyResistance(VoxelMeshStrip* strip, float* into, bool ownThread) {
+    const auto copy = [strip, into] { return api::GetDebugVoxelResults(strip, into); };
+    if (ownThread) {
+        try {
+            return std::async(std::launch::async, copy);
+        } catch (const std::system_error&) {
+        }
+    }
+    std::promise<bool> done;
+    done.set_value(copy());
+    return done.get_future();
+}
+
 }  // namespace
 
 void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, const Resin& resin, FillResult& fill,
@@ -120,27 +137,39 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
         progress.warn("the fill solver returned no result");
         return;
     }
+    // Released however this ends (an allocation below may throw).
+    const std::unique_ptr<VoxelMeshStrip, void (*)(VoxelMeshStrip*)> held(strip, api::ReleseStrip);
     const std::size_t n = static_cast<std::size_t>(part.partVoxelCount);
     const std::size_t s = static_cast<std::size_t>(std::max(segmentCount, 0));
     std::vector<double> segmentThickness(s), length(s), width(s), area(s), cost(s);
-    std::vector<unsigned int> order(n);
-    std::vector<float> fillCost(n), resistance(n);
-    if (api::GetStrip(strip, segmentThickness.data(), length.data(), width.data(), area.data(), cost.data(),
-                      order.data(), fillCost.data())) {
+    // The solver's arrays are written straight into the fill's own, then cut to the reached voxels.
+    // Both getters only read the strip: the resistances are copied beside the order and costs.
+    fill.order.resize(n);
+    fill.cost.resize(n);
+    fill.flowResistance.resize(n);
+    std::future<bool> resistance = copyResistance(strip, fill.flowResistance.data(), options.threads != 1);
+    const bool got = api::GetStrip(strip, segmentThickness.data(), length.data(), width.data(), area.data(),
+                                   cost.data(), fill.order.data(), fill.cost.data());
+    resistance.wait();
+    if (got) {
         fill.built = true;
         for (std::size_t k = 0; k < s; ++k) {
             fill.segments.push_back({segmentThickness[k], length[k], width[k], area[k], cost[k]});
             fill.stripLength += length[k];
         }
-        api::GetDebugVoxelResults(strip, resistance.data());
         // Entries past the voxels the front reached repeat voxel 0, which lies in
         // the empty margin: the reached voxels are the leading part voxels.
         std::size_t reached = 0;
-        while (reached < n && order[reached] < part.voxels.size() && part.voxels[order[reached]] != kOutsideByte)
+        while (reached < n && fill.order[reached] < part.voxels.size() && part.voxels[fill.order[reached]] != kOutsideByte)
             ++reached;
-        fill.order.assign(order.begin(), order.begin() + reached);
-        fill.cost.assign(fillCost.begin(), fillCost.begin() + reached);
-        fill.flowResistance.assign(resistance.begin(), resistance.begin() + reached);
+        fill.order.resize(reached);
+        fill.cost.resize(reached);
+        fill.flowResistance.resize(reached);
+        if (reached < n) {
+            fill.order.shrink_to_fit();
+            fill.cost.shrink_to_fit();
+            fill.flowResistance.shrink_to_fit();
+        }
         if (fill.gateVoxels.empty() && reached > 0) {
             const std::array<std::size_t, 3> c = g.coordinates(fill.order.front());
             fill.gateVoxels.push_back(
@@ -148,9 +177,11 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
             fill.gateChosenBySolver = true;
         }
     } else {
+        fill.order.clear();
+        fill.cost.clear();
+        fill.flowResistance.clear();
         progress.warn("the fill solver returned no result");
     }
-    api::ReleseStrip(strip);
 }
 
 std::vector<unsigned int> fillPositions(const GridPlan& g, const FillResult& fill) {

@@ -310,18 +310,44 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
     return s;
 }
 
-void updateFillLayers(ViewScene& s, const Results& r) {
-    const GridPlan& g = r.grid.part.grid;
+namespace {
+
+// The surface cell of every fill-order entry (-1 where none), found once for
+// all the fill's layers: 32-bit divisions and per-axis tables, as the order
+// visits the grid at random.
+std::vector<std::int32_t> cellsOfOrder(const ViewScene& s, const GridPlan& g, const std::vector<unsigned int>& order) {
+    std::vector<std::int32_t> cells(order.size(), -1);
+    if (g.voxelCount() > 0xFFFFFFFFull) {
+        for (std::size_t k = 0; k < order.size(); ++k) cells[k] = s.cellOfVoxel(g, order[k]);
+        return cells;
+    }
+    const auto axis = [&](int n, std::size_t step) {
+        std::vector<std::uint32_t> cell(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) cell[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>((i / s.stride) * step);
+        return cell;
+    };
+    const std::vector<std::uint32_t> cx = axis(g.gridX, 1), cy = axis(g.gridY, static_cast<std::size_t>(s.cellsX)),
+                                     cz = axis(g.gridZ, static_cast<std::size_t>(s.cellsX) * s.cellsY);
+    const std::uint32_t gx = static_cast<std::uint32_t>(g.gridX), gy = static_cast<std::uint32_t>(g.gridY);
+    const std::uint32_t count = static_cast<std::uint32_t>(g.voxelCount());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::uint32_t id = order[k];
+        if (id >= count) continue;
+        const std::uint32_t row = id / gx;
+        cells[k] = s.cellOf[cx[id - row * gx] + cy[row % gy] + cz[row / gy]];
+    }
+    return cells;
+}
+
+// Fill order and cost: a cell is reached when the front reaches its first voxel.
+void updateOrderAndCost(ViewScene& s, const Results& r, const std::vector<std::int32_t>& cells) {
     ViewLayer& order = *findLayer(s, "fill-order");
     ViewLayer& cost = *findLayer(s, "fill-cost");
-    ViewLayer& weld = *findLayer(s, "weld-lines");
     std::fill(order.values.begin(), order.values.end(), kNone);
     std::fill(cost.values.begin(), cost.values.end(), kNone);
-    std::fill(weld.values.begin(), weld.values.end(), kNone);
-    // A cell is reached when the front reaches its first voxel.
     const double total = static_cast<double>(std::max(r.grid.part.partVoxelCount, 1));
-    for (std::size_t k = 0; k < r.fill.order.size(); ++k) {
-        const std::int32_t cell = s.cellOfVoxel(g, r.fill.order[k]);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::int32_t cell = cells[k];
         if (cell < 0 || std::isfinite(order.values[cell])) continue;
         order.values[cell] = static_cast<float>(100.0 * static_cast<double>(k) / total);
         if (k < r.fill.cost.size()) cost.values[cell] = r.fill.cost[k];
@@ -329,14 +355,28 @@ void updateFillLayers(ViewScene& s, const Results& r) {
     order.lo = 0.0;
     order.hi = 100.0;
     setRange(cost);
+}
+
+}  // namespace
+
+void updateFillOrderLayers(ViewScene& s, const Results& r) {
+    updateOrderAndCost(s, r, cellsOfOrder(s, r.grid.part.grid, r.fill.order));
+}
+
+void updateFillLayers(ViewScene& s, const Results& r) {
+    const GridPlan& g = r.grid.part.grid;
+    const std::vector<std::int32_t> cells = cellsOfOrder(s, g, r.fill.order);
+    updateOrderAndCost(s, r, cells);
+    ViewLayer& weld = *findLayer(s, "weld-lines");
+    std::fill(weld.values.begin(), weld.values.end(), kNone);
     // Layers added after the fill's own (scenes of older callers may lack them).
     ViewLayer* time = findLayer(s, "fill-time");
     ViewLayer* costMm = findLayer(s, "fill-cost-mm");
     if (time != nullptr && costMm != nullptr) {
         std::fill(time->values.begin(), time->values.end(), kNone);
         std::fill(costMm->values.begin(), costMm->values.end(), kNone);
-        for (std::size_t k = 0; k < r.fill.order.size(); ++k) {
-            const std::int32_t cell = s.cellOfVoxel(g, r.fill.order[k]);
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const std::int32_t cell = cells[k];
             if (cell < 0 || std::isfinite(time->values[cell])) continue;
             time->values[cell] = static_cast<float>(fillTimeSeconds(r.fill, k, r.grid.part.partVoxelCount));
             if (k < r.fill.cost.size()) costMm->values[cell] = static_cast<float>(fillCostMm(r.fill.cost[k], g.voxelSize));
@@ -351,8 +391,8 @@ void updateFillLayers(ViewScene& s, const Results& r) {
         std::fill(pressure->values.begin(), pressure->values.end(), kNone);
         std::fill(risk->values.begin(), risk->values.end(), kNone);
         // A cell shows the highest pressure and the gravest risk of its voxels.
-        for (std::size_t k = 0; k < r.pressure.pressure.size() && k < r.fill.order.size(); ++k) {
-            const std::int32_t cell = s.cellOfVoxel(g, r.fill.order[k]);
+        for (std::size_t k = 0; k < r.pressure.pressure.size() && k < cells.size(); ++k) {
+            const std::int32_t cell = cells[k];
             if (cell < 0) continue;
             const float value = r.pressure.pressure[k];
             if (!(pressure->values[cell] >= value)) pressure->values[cell] = value;

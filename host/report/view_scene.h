@@ -49,6 +49,11 @@ ViewScene buildViewScene(const Results& results, std::size_t maxCells = kDefault
 // recomputed from results (after runFillAndWeldLines).
 void updateFillLayers(ViewScene& scene, const Results& results);
 
+// Input/Output: scene, only its fill-order and fill-cost layers recomputed
+// from results.fill: what a viewer draws first, before the weld lines and the
+// pressure exist.
+void updateFillOrderLayers(ViewScene& scene, const Results& results);
+
 // Input: a scene. Output: its description as JSON text (sizes, placement,
 // layer names, units, categories and ranges), without the arrays.
 std::string sceneDescriptionJson(const ViewScene& scene, const Results& results);

@@ -11,7 +11,7 @@
 #include "fill/fill_run.h"
 #include "fill/materials.h"
 #include "fill/pressure.h"
-#include "grid/bodies.h"
+#include "grid/grid_bodies.h"
 #include "inspect/parting_line.h"
 
 namespace velidor::host {
@@ -43,7 +43,7 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     r.pressure = FillPressure();
     progress.begin("fill");
     runFill(r.grid, r.thickness, options, resin, r.fill, progress);
-    r.fill.bodies = findBodies(r.grid.part, r.fill.order);
+    r.fill.bodies = bodiesReached(r.grid, r.fill.order);
     std::size_t unreachedBodies = 0;
     for (const Body& b : r.fill.bodies) unreachedBodies += b.voxelsReached == 0;
     if (unreachedBodies > 0)
@@ -61,16 +61,20 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     settings.ribFraction = options.ribFraction;
     // One thread asked for: the estimates run after the weld lines, on this one.
     const std::launch launch = options.threads == 1 ? std::launch::deferred : std::launch::async;
-    // One index from voxel to its place in the fill order for the three, not one each.
-    const std::vector<unsigned int> position = fillPositions(r.grid.part.grid, r.fill);
-    std::future<std::pair<Estimates, double>> estimates = std::async(launch, [&r, &resin, settings, &position] {
+    // One index from voxel to its place in the fill order for the three, not one each. It is
+    // built beside the start of the weld-lines step, where a viewer sends the fill out.
+    std::shared_future<std::vector<unsigned int>> positions =
+        std::async(launch, [&r] { return fillPositions(r.grid.part.grid, r.fill); }).share();
+    std::future<std::pair<Estimates, double>> estimates = std::async(launch, [&r, &resin, settings, positions] {
+        const std::vector<unsigned int>& position = positions.get();
         const auto start = std::chrono::steady_clock::now();
         Estimates e = computeEstimates({r.read, r.grid, r.thickness, r.fill, &position}, resin, settings);
         return std::make_pair(std::move(e),
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     });
     const double maxPressure = options.maxPressureMPa;
-    std::future<std::pair<FillPressure, double>> pressure = std::async(launch, [&r, &resin, maxPressure, &position] {
+    std::future<std::pair<FillPressure, double>> pressure = std::async(launch, [&r, &resin, maxPressure, positions] {
+        const std::vector<unsigned int>& position = positions.get();
         const auto start = std::chrono::steady_clock::now();
         FillPressure p = computeFillPressure(r.grid, r.thickness, r.fill, resin, maxPressure, &position);
         return std::make_pair(std::move(p),
@@ -79,12 +83,13 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     progress.begin("weld lines");
     try {
         double solverSeconds = 0.0;
-        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal, &solverSeconds, &position);
+        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal, &solverSeconds, &positions.get());
         progress.solver("weld lines", solverSeconds);
     } catch (...) {
         if (launch == std::launch::async) {
             estimates.wait();
             pressure.wait();
+            positions.wait();
         }
         throw;
     }

@@ -242,7 +242,7 @@ void ViewerSession::streamFill(const StreamWrite& write, unsigned long ticket, c
     progress.onStep([&](const std::string& step) {
         if (step != "weld lines" || fillSent) return;
         fillSent = true;
-        host::updateFillLayers(scene_, results_);
+        host::updateFillOrderLayers(scene_, results_);
         std::ostringstream out;
         host::writeJson(out, results_);
         nlohmann::json answer;

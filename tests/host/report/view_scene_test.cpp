@@ -97,6 +97,38 @@ TEST(ViewScene, NewFillReplacesTheFillLayers) {
     EXPECT_EQ(cellBytes(s).size(), 6 * s.faces.size());
 }
 
+// The early update of the order and cost equals the plain rule (a cell takes
+// the first voxel of it the front reaches) on a coarse scene, the full update
+// agrees with it, and the layers it leaves alone stay as they were.
+TEST(ViewScene, OrderLayersAloneEqualThePlainRule) {
+    Results r = analyseBox(0.25);
+    ViewScene s = buildViewScene(r, 600);
+    ASSERT_GT(s.stride, 1);
+    std::reverse(r.fill.order.begin(), r.fill.order.end());
+    std::reverse(r.fill.cost.begin(), r.fill.cost.end());
+    const std::vector<float> timeBefore = layer(s, "fill-time").values;
+    std::vector<float> order(s.faces.size(), std::nanf("")), cost(s.faces.size(), std::nanf(""));
+    for (std::size_t k = 0; k < r.fill.order.size(); ++k) {
+        const std::int32_t c = s.cellOfVoxel(r.grid.part.grid, r.fill.order[k]);
+        if (c < 0 || std::isfinite(order[c])) continue;
+        order[c] = static_cast<float>(100.0 * static_cast<double>(k) / r.grid.part.partVoxelCount);
+        cost[c] = r.fill.cost[k];
+    }
+    const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t k = 0; k < a.size(); ++k)
+            if (!(a[k] == b[k] || (std::isnan(a[k]) && std::isnan(b[k])))) return false;
+        return true;
+    };
+    updateFillOrderLayers(s, r);
+    EXPECT_TRUE(same(layer(s, "fill-order").values, order));
+    EXPECT_TRUE(same(layer(s, "fill-cost").values, cost));
+    EXPECT_TRUE(same(layer(s, "fill-time").values, timeBefore));
+    updateFillLayers(s, r);
+    EXPECT_TRUE(same(layer(s, "fill-order").values, order));
+    EXPECT_FALSE(same(layer(s, "fill-time").values, timeBefore));
+}
+
 // The fill in seconds and in mm beside the solver's own units: the time is the
 // fill order's share of the injection time, the normalised cost the cost times
 // the voxel edge, cell for cell; both follow a new fill.

@@ -96,10 +96,16 @@ export function drawEstimateMarkers(group, estimates, radius) {
 // a badge hatched, a ball drawn as wire; its tip says so.
 export function markHiddenMarkers(groups, camera, raycaster, surface, tolerance) {
   const far = raycaster.far;
+  // A ray test costs a walk over every surface triangle: redone only when the
+  // eye, the marker or the surface moved, not on every redraw of new colours.
+  const eye = `${camera.position.x},${camera.position.y},${camera.position.z},${surface.geometry.uuid},${tolerance}`;
   for (const group of groups) {
     for (const marker of group.children) {
       const data = marker.userData;
       if (!data.onSurface) continue;
+      const seenFrom = `${eye},${marker.position.x},${marker.position.y},${marker.position.z}`;
+      if (data.seenFrom === seenFrom) continue;
+      data.seenFrom = seenFrom;
       const toMarker = marker.position.clone().sub(camera.position);
       const distance = toMarker.length();
       raycaster.set(camera.position, toMarker.normalize());
