@@ -3,6 +3,7 @@
 #include <array>
 #include <chrono>
 #include <future>
+#include <system_error>
 #include <utility>
 
 #include "base/input_error.h"
@@ -42,7 +43,16 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     r.weld.lines.clear();
     r.pressure = FillPressure();
     progress.begin("fill");
+    // The part's bodies do not depend on the gates: on a first fill they are found beside the solver.
+    std::future<std::vector<Body>> shapes;
+    if (r.grid.bodies.empty() && options.threads != 1) {
+        try {
+            shapes = std::async(std::launch::async, [&part = r.grid.part] { return findBodies(part, {}); });
+        } catch (const std::system_error&) {
+        }
+    }
     runFill(r.grid, r.thickness, options, resin, r.fill, progress);
+    if (shapes.valid()) r.grid.bodies = shapes.get();
     r.fill.bodies = bodiesReached(r.grid, r.fill.order);
     std::size_t unreachedBodies = 0;
     for (const Body& b : r.fill.bodies) unreachedBodies += b.voxelsReached == 0;
