@@ -31,10 +31,22 @@ class Viewer:
         self.host, self.port = parsed.hostname, parsed.port
         self.token = urllib.parse.parse_qs(parsed.query)["token"][0]
         # The address comes before the analysis is done; the progress says when.
-        self.first_progress = self.json("GET", "/api/progress")[1] if ask or wait else None
+        try:
+            self.first_progress = self.json("GET", "/api/progress")[1] if ask or wait else None
+        except OSError as e:
+            raise RuntimeError(f"{e} from the viewer at {self.url}; {self.ended()}") from e
         self.progress = self.first_progress
         if wait:
             self.wait_ready()
+
+    def ended(self):
+        """Output: whether the viewer still runs, and its stderr so far (for a failure's message)."""
+        status = self.process.poll()
+        self.stderr.seek(0)
+        text = self.stderr.read()
+        self.stderr.seek(0, os.SEEK_END)
+        state = "still running" if status is None else f"ended with status {status}"
+        return f"the viewer is {state}; its stderr: {text[-4000:]!r}"
 
     def wait_ready(self):
         deadline = time.monotonic() + 300
