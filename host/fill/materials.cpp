@@ -129,11 +129,18 @@ Material toMaterial(const Resin& resin) {
     return m;
 }
 
-double crossViscosity(const Resin& r, double shearRate, double temperature) {
+double crossZeroShearViscosity(const Resin& r, double temperature) {
     double x = -r.a1 * (temperature - r.d2) / (r.a2 + (temperature - r.d2));
     x = std::min(40.0, std::max(-40.0, x));
-    const double eta0 = r.d1 * std::exp(x);
+    return r.d1 * std::exp(x);
+}
+
+double crossViscosityFrom(const Resin& r, double eta0, double shearRate) {
     return eta0 / (1.0 + std::pow(eta0 * shearRate / r.tauStar, 1.0 - r.n));
+}
+
+double crossViscosity(const Resin& r, double shearRate, double temperature) {
+    return crossViscosityFrom(r, crossZeroShearViscosity(r, temperature), shearRate);
 }
 
 double freezeOffCelsius(const Resin& resin) {

@@ -50,6 +50,13 @@ Material toMaterial(const Resin& resin);
 // Cross-WLF viscosity (atmospheric pressure), Pa s.
 double crossViscosity(const Resin& resin, double shearRate, double temperatureK);
 
+// crossViscosity in two factors, for a caller at one temperature: the
+// zero-shear viscosity at temperatureK, Pa s, and from it the viscosity at a
+// shear rate; crossViscosityFrom(r, crossZeroShearViscosity(r, T), s) equals
+// crossViscosity(r, s, T) exactly.
+double crossZeroShearViscosity(const Resin& resin, double temperatureK);
+double crossViscosityFrom(const Resin& resin, double eta0, double shearRate);
+
 // Input: resin. Output: the freeze-off temperature in degrees C, found as the
 // library finds it (viscosity at 10 1/s doubled from its melt value).
 double freezeOffCelsius(const Resin& resin);

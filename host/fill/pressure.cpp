@@ -1,9 +1,14 @@
 #include "fill/pressure.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "base/worker_threads.h"
+#include "fill/fill_predecessors.h"
+#include "fill/sorted_costs.h"
 
 namespace velidor::host {
 
@@ -13,42 +18,6 @@ constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // Half the cost band over which the front's cross-section is counted, in voxel
 // edges of advance at the voxel: wide enough to smooth the order's steps.
 constexpr double kBandEdges = 2.5;
-
-// The voxel each voxel was reached from: the face neighbour reached earlier
-// with the least fill cost, else such a neighbour across an edge or a corner.
-// Gates (no neighbour reached earlier) are their own predecessor.
-void findPredecessors(const GridPlan& g, const FillResult& fill, const std::vector<std::uint32_t>& position,
-                      std::vector<std::uint32_t>& predecessor, std::vector<float>& step) {
-    const std::size_t n = fill.order.size();
-    predecessor.resize(n);
-    step.resize(n);
-    const long long dims[3] = {g.gridX, g.gridY, g.gridZ};
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::array<std::size_t, 3> c = g.coordinates(fill.order[k]);
-        std::uint32_t best = kNone;
-        int bestSquared = 0;
-        for (int pass = 0; pass < 2 && best == kNone; ++pass)
-            for (int dz = -1; dz <= 1; ++dz)
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int squared = dx * dx + dy * dy + dz * dz;
-                        if (squared == 0 || (pass == 0) != (squared == 1)) continue;
-                        const long long x = static_cast<long long>(c[0]) + dx, y = static_cast<long long>(c[1]) + dy,
-                                        z = static_cast<long long>(c[2]) + dz;
-                        if (x < 0 || y < 0 || z < 0 || x >= dims[0] || y >= dims[1] || z >= dims[2]) continue;
-                        const std::uint32_t j = position[g.id(static_cast<std::size_t>(x), static_cast<std::size_t>(y),
-                                                              static_cast<std::size_t>(z))];
-                        if (j >= k) continue;
-                        if (best == kNone || fill.cost[j] < fill.cost[best] ||
-                            (fill.cost[j] == fill.cost[best] && j < best)) {
-                            best = j;
-                            bestSquared = squared;
-                        }
-                    }
-        predecessor[k] = best == kNone ? static_cast<std::uint32_t>(k) : best;
-        step[k] = static_cast<float>(g.voxelSize * (best == kNone ? 1.0 : std::sqrt(static_cast<double>(bestSquared))));
-    }
-}
 
 // Face-connected groups of voxels of one risk, largest first.
 void findRiskRegions(const GridPlan& g, const FillResult& fill, const std::vector<std::uint32_t>& position,
@@ -109,7 +78,8 @@ double inverseErf(double x) {
 }
 
 FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickness, const FillResult& fill,
-                                 const Resin& resin, double machineMPa, const std::vector<unsigned int>* shared) {
+                                 const Resin& resin, double machineMPa, const std::vector<unsigned int>* shared,
+                                 int threads) {
     FillPressure out;
     out.machinePressureMPa = machineMPa;
     const GridPlan& g = grid.part.grid;
@@ -119,6 +89,7 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
         thickness.values.size() != g.voxelCount())
         return out;
     out.computed = true;
+    if (threads <= 0) threads = availableCores();
     const double a = g.voxelSize;
     const double totalTime = fill.injectionTime;
     const double flow = partVoxels * a * a * a / totalTime;  // mm^3/s
@@ -130,13 +101,18 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
         for (std::size_t k = 0; k < n; ++k) own[fill.order[k]] = static_cast<std::uint32_t>(k);
     }
     const std::vector<std::uint32_t>& position = own.empty() ? *shared : own;
-    std::vector<std::uint32_t> predecessor;
-    std::vector<float> step;
-    findPredecessors(g, fill, position, predecessor, step);
+    FillPredecessors reached = findFillPredecessors(g, fill, position, threads, &thickness.values);
+    const std::vector<std::uint32_t>& predecessor = reached.from;
+    // The step to the predecessor by its squared length in voxel edges; a gate's is one edge.
+    std::array<float, 4> stepOf{};
+    for (int squared = 0; squared < 4; ++squared)
+        stepOf[static_cast<std::size_t>(squared)] =
+            static_cast<float>(a * (squared == 0 ? 1.0 : std::sqrt(static_cast<double>(squared))));
 
     // The front arrives at the k-th voxel when k + 1 voxels' volume has entered;
     // a voxel carries flow until the last voxel reached through it fills.
     auto arrival = [&](std::size_t k) { return (static_cast<double>(k) + 1.0) / partVoxels * totalTime; };
+    // Per voxel first the time its flow ends, then (below) the pressure drop to it.
     std::vector<double> lastFlow(n);
     for (std::size_t k = 0; k < n; ++k) lastFlow[k] = arrival(k);
     for (std::size_t k = n; k-- > 0;)
@@ -151,45 +127,73 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
     auto skin = [&](double t) { return skinFactor * std::sqrt(alpha * std::max(t, 0.0)); };
     out.skinAtEndMm = skin(totalTime);
 
-    std::vector<float> cost(fill.cost);
-    if (!std::is_sorted(cost.begin(), cost.end())) std::sort(cost.begin(), cost.end());
+    std::vector<float> sortedCopy;
+    const bool sorted = std::is_sorted(fill.cost.begin(), fill.cost.end());
+    if (!sorted) {
+        sortedCopy = fill.cost;
+        std::sort(sortedCopy.begin(), sortedCopy.end());
+    }
+    const std::vector<float>& cost = sorted ? fill.cost : sortedCopy;
     const double cmin = cost.front(), cmax = cost.back();
-    const double meltK = resin.meltC + 273.15;
+    const SortedCosts band(cost);
+    // The melt stays at its own temperature: one zero-shear viscosity for all.
+    const double eta0 = crossZeroShearViscosity(resin, resin.meltC + 273.15);
 
     out.pressure.assign(n, 0.0f);
     out.risk.assign(n, kNoFillRisk);
+    // Per voxel first the time its own channel closes, then (below) the earliest on its path.
     std::vector<double> closesAt(n);
+    // Each voxel's drop and closing time depend on it alone: slices on the threads,
+    // their lowest and highest figures joined in slice order.
+    struct Figures {
+        double etaLow = std::numeric_limits<double>::infinity(), etaHigh = 0.0, shear = 0.0;
+    };
+    std::vector<Figures> figures(static_cast<std::size_t>(threads));
+    const long long slice = (static_cast<long long>(n) + threads - 1) / threads;
+    parallelSlices(threads, static_cast<long long>(n), [&](long long begin, long long end) {
+        Figures f;  // the slice's own until its end: no cache line shared with another slice's
+        for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
+            const float wall = reached.gathered[k];
+            const double h = wall > 0.0f ? wall : a;
+            double r = k < fill.flowResistance.size() ? fill.flowResistance[k] : 1.0;
+            if (!(r > 0.0) || !std::isfinite(r)) r = 1.0;
+            // The front's cross-section here: the voxels whose cost lies within
+            // kBandEdges voxel edges of advance, per edge of advance.
+            const double c = fill.cost[k], w = kBandEdges * r;
+            const double lo = std::max(c - w, cmin), hi = std::min(c + w, cmax);
+            const auto count = static_cast<long long>(band.upperBound(static_cast<float>(hi))) -
+                               static_cast<long long>(band.lowerBound(static_cast<float>(lo)));
+            const double faces = std::max(static_cast<double>(count) * r / std::max(hi - lo, r), 1.0);
+            const double speed = flow / (faces * a * a);  // mm/s
+            const double q = speed * h;                   // flow per unit width, mm^2/s
+            // The channel stays open for the time this voxel carries flow, down to
+            // a sixth of the wall where the skins meet.
+            double open = h - 2.0 * skin(lastFlow[k] - arrival(k));
+            open = std::max(open, h / 6.0);
+            const double shear = 6.0 * q / (open * open);
+            const double eta = crossViscosityFrom(resin, eta0, shear);
+            lastFlow[k] = 12.0 * eta * q * stepOf[reached.squared[k]] / (open * open * open) * 1e-6;  // MPa
+            f.etaLow = std::min(f.etaLow, eta);
+            f.etaHigh = std::max(f.etaHigh, eta);
+            f.shear = std::max(f.shear, shear);
+            closesAt[k] = skinFactor > 0.0 ? arrival(k) + std::pow(0.5 * h / skinFactor, 2.0) / alpha
+                                           : std::numeric_limits<double>::infinity();
+        }
+        figures[static_cast<std::size_t>(begin / slice)] = f;
+    });
     out.meltViscosityPaS[0] = std::numeric_limits<double>::infinity();
+    for (const Figures& f : figures) {
+        out.meltViscosityPaS[0] = std::min(out.meltViscosityPaS[0], f.etaLow);
+        out.meltViscosityPaS[1] = std::max(out.meltViscosityPaS[1], f.etaHigh);
+        out.highestShearRate = std::max(out.highestShearRate, f.shear);
+    }
+    const std::vector<double>& drop = lastFlow;
     for (std::size_t k = 0; k < n; ++k) {
-        const unsigned int id = fill.order[k];
-        const double h = thickness.values[id] > 0.0f ? thickness.values[id] : a;
-        double r = k < fill.flowResistance.size() ? fill.flowResistance[k] : 1.0;
-        if (!(r > 0.0) || !std::isfinite(r)) r = 1.0;
-        // The front's cross-section here: the voxels whose cost lies within
-        // kBandEdges voxel edges of advance, per edge of advance.
-        const double c = fill.cost[k], w = kBandEdges * r;
-        const double lo = std::max(c - w, cmin), hi = std::min(c + w, cmax);
-        const auto count = std::upper_bound(cost.begin(), cost.end(), static_cast<float>(hi)) -
-                           std::lower_bound(cost.begin(), cost.end(), static_cast<float>(lo));
-        const double faces = std::max(static_cast<double>(count) * r / std::max(hi - lo, r), 1.0);
-        const double speed = flow / (faces * a * a);  // mm/s
-        const double q = speed * h;                   // flow per unit width, mm^2/s
-        // The channel stays open for the time this voxel carries flow, down to
-        // a sixth of the wall where the skins meet.
-        double open = h - 2.0 * skin(lastFlow[k] - arrival(k));
-        open = std::max(open, h / 6.0);
-        const double shear = 6.0 * q / (open * open);
-        const double eta = crossViscosity(resin, shear, meltK);
-        const double drop = 12.0 * eta * q * step[k] / (open * open * open) * 1e-6;  // MPa
         const std::uint32_t from = predecessor[k];
-        out.pressure[k] = static_cast<float>((from == k ? 0.0 : out.pressure[from]) + drop);
-        out.meltViscosityPaS[0] = std::min(out.meltViscosityPaS[0], eta);
-        out.meltViscosityPaS[1] = std::max(out.meltViscosityPaS[1], eta);
-        out.highestShearRate = std::max(out.highestShearRate, shear);
-        const double own = skinFactor > 0.0 ? arrival(k) + std::pow(0.5 * h / skinFactor, 2.0) / alpha
-                                            : std::numeric_limits<double>::infinity();
-        closesAt[k] = from == k ? own : std::min(own, closesAt[from]);
-        if (from != k && closesAt[from] < arrival(k)) out.risk[k] = kHesitationRisk;
+        out.pressure[k] = static_cast<float>((from == k ? 0.0 : out.pressure[from]) + drop[k]);
+        if (from == k) continue;
+        if (closesAt[from] < arrival(k)) out.risk[k] = kHesitationRisk;
+        closesAt[k] = std::min(closesAt[k], closesAt[from]);
     }
     out.gatePressureMPa = *std::max_element(out.pressure.begin(), out.pressure.end());
     for (std::size_t k = 0; k < n; ++k) {
@@ -206,13 +210,25 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
     // each column of the projection along the pull carries its highest.
     const int axis = std::clamp(fill.pullAxis, 0, 2), u = (axis + 1) % 3, v = (axis + 2) % 3;
     const std::size_t du = static_cast<std::size_t>(g.size(u)), dv = static_cast<std::size_t>(g.size(v));
-    std::vector<float> column(du * dv, 0.0f);
     const double held = std::min(out.gatePressureMPa, machineMPa);
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::array<std::size_t, 3> c = g.coordinates(fill.order[k]);
-        float& top = column[c[static_cast<std::size_t>(u)] + du * c[static_cast<std::size_t>(v)]];
-        top = std::max(top, static_cast<float>(std::max(held - out.pressure[k], 0.0)));
-    }
+    // A map of the columns per slice, joined in slice order (the highest of floats, so exactly).
+    // More maps than a quarter of the voxels per column would cost more than they save.
+    const long long perMap = 4 * static_cast<long long>(du * dv) + 1;
+    const int columnThreads = static_cast<int>(std::clamp<long long>(static_cast<long long>(n) / perMap, 1, threads));
+    std::vector<std::vector<float>> columns(static_cast<std::size_t>(columnThreads));
+    const long long columnSlice = (static_cast<long long>(n) + columnThreads - 1) / columnThreads;
+    parallelSlices(columnThreads, static_cast<long long>(n), [&](long long begin, long long end) {
+        std::vector<float>& column = columns[static_cast<std::size_t>(begin / columnSlice)];
+        column.assign(du * dv, 0.0f);
+        for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
+            const std::array<std::size_t, 3> c = g.coordinates(fill.order[k]);
+            float& top = column[c[static_cast<std::size_t>(u)] + du * c[static_cast<std::size_t>(v)]];
+            top = std::max(top, static_cast<float>(std::max(held - out.pressure[k], 0.0)));
+        }
+    });
+    std::vector<float>& column = columns[0];
+    for (std::size_t t = 1; t < columns.size(); ++t)
+        for (std::size_t i = 0; i < column.size() && i < columns[t].size(); ++i) column[i] = std::max(column[i], columns[t][i]);
     double sum = 0.0;
     for (const float p : column) sum += p;
     out.clampForceKN = sum * a * a / 1000.0;  // MPa * mm^2 = N

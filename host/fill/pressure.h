@@ -22,9 +22,11 @@ namespace velidor::host {
 // hesitation risks and the clamp force they call for; not computed without a fill.
 // position, when given, holds per grid voxel its place in fill.order (fill.order.size()
 // or more when unreached), which spares a whole-grid array of its own.
+// threads: worker threads for the per-voxel passes (0: the cores there are); the result
+// does not depend on them.
 FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickness, const FillResult& fill,
                                  const Resin& resin, double machineMPa,
-                                 const std::vector<unsigned int>* position = nullptr);
+                                 const std::vector<unsigned int>* position = nullptr, int threads = 0);
 
 // Input: x in [0, 1). Output: the inverse of the error function at x.
 double inverseErf(double x);

@@ -83,10 +83,11 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     });
     const double maxPressure = options.maxPressureMPa;
-    std::future<std::pair<FillPressure, double>> pressure = std::async(launch, [&r, &resin, maxPressure, positions] {
+    const int threads = options.threads;
+    std::future<std::pair<FillPressure, double>> pressure = std::async(launch, [&r, &resin, maxPressure, positions, threads] {
         const std::vector<unsigned int>& position = positions.get();
         const auto start = std::chrono::steady_clock::now();
-        FillPressure p = computeFillPressure(r.grid, r.thickness, r.fill, resin, maxPressure, &position);
+        FillPressure p = computeFillPressure(r.grid, r.thickness, r.fill, resin, maxPressure, &position, threads);
         return std::make_pair(std::move(p),
                               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     });
