@@ -76,9 +76,16 @@ std::vector<AirTrap> findAirTraps(const EstimateInputs& r) {
     });
     std::stable_sort(traps.begin(), traps.end(), [](const AirTrap& a, const AirTrap& b) { return a.fillCost > b.fillCost; });
     if (traps.size() > kListedEstimates) traps.resize(kListedEstimates);
-    for (std::size_t k = 0; k < r.fill.order.size(); ++k)
-        for (AirTrap& trap : traps)
-            if (trap.voxel == r.fill.order[k]) trap.fillTimeSeconds = fillTimeSeconds(r.fill, k, r.grid.part.partVoxelCount);
+    if (position != nullptr) {  // a voxel's place in the order, looked up rather than searched for
+        for (AirTrap& trap : traps) {
+            const unsigned int k = (*position)[trap.voxel];
+            if (k < r.fill.order.size()) trap.fillTimeSeconds = fillTimeSeconds(r.fill, k, r.grid.part.partVoxelCount);
+        }
+    } else {
+        for (std::size_t k = 0; k < r.fill.order.size(); ++k)
+            for (AirTrap& trap : traps)
+                if (trap.voxel == r.fill.order[k]) trap.fillTimeSeconds = fillTimeSeconds(r.fill, k, r.grid.part.partVoxelCount);
+    }
     return traps;
 }
 

@@ -126,47 +126,158 @@ bool insidePart(const VoxelPart& part, const Point& p) {
 
 double ribRootRatio(double ribFraction) { return 1.0 + ribFraction * ribFraction / 4.0; }
 
+namespace {
+
+// The squared distance transform to the outside voxels' centres over the box
+// [lo, hi] (inclusive voxel coordinates) of the grid, as if the grid ended there;
+// indexed x fastest within the box.
+std::vector<double> boxDistances2(const VoxelPart& part, const std::array<long, 3>& lo, const std::array<long, 3>& hi) {
+    const GridPlan& g = part.grid;
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::size_t size[3] = {static_cast<std::size_t>(hi[0] - lo[0] + 1), static_cast<std::size_t>(hi[1] - lo[1] + 1),
+                                 static_cast<std::size_t>(hi[2] - lo[2] + 1)};
+    std::vector<double> work(size[0] * size[1] * size[2]);
+    for (std::size_t z = 0; z < size[2]; ++z)
+        for (std::size_t y = 0; y < size[1]; ++y) {
+            const std::size_t from = g.id(static_cast<std::size_t>(lo[0]), y + static_cast<std::size_t>(lo[1]),
+                                          z + static_cast<std::size_t>(lo[2]));
+            double* row = work.data() + size[0] * (y + size[1] * z);
+            for (std::size_t x = 0; x < size[0]; ++x) row[x] = part.voxels[from + x] == kOutsideByte ? 0.0 : inf;
+        }
+    std::vector<double> f, d, z;
+    std::vector<int> v;
+    // Along x the distance to the nearest outside voxel of the row, squared:
+    // the transform's own value there, from two sweeps.
+    for (std::size_t row = 0; row < size[1] * size[2]; ++row) {
+        double* line = work.data() + row * size[0];
+        long last = -1;
+        for (std::size_t q = 0; q < size[0]; ++q) {
+            if (line[q] == 0.0) last = static_cast<long>(q);
+            else if (last >= 0) line[q] = static_cast<double>(static_cast<long>(q) - last) * static_cast<double>(static_cast<long>(q) - last);
+        }
+        last = -1;
+        for (std::size_t q = size[0]; q-- > 0;) {
+            if (line[q] == 0.0) {
+                last = static_cast<long>(q);
+            } else if (last >= 0) {
+                const double right = static_cast<double>(last - static_cast<long>(q)) * static_cast<double>(last - static_cast<long>(q));
+                line[q] = std::min(line[q], right);
+            }
+        }
+    }
+    // Along y and z the lines of kBlock neighbours in x at once, so that each
+    // step along a line reads and writes a run of the row, not one value of it.
+    constexpr std::size_t kBlock = 16;
+    std::vector<double> block;
+    const std::size_t stride[3] = {1, size[0], size[0] * size[1]};
+    for (int axis = 1; axis < 3; ++axis) {
+        const int other = 3 - axis;  // the axis neither along the line nor x
+        const std::size_t length = size[axis];
+        f.resize(length);
+        block.resize(length * kBlock);
+        for (std::size_t o = 0; o < size[other]; ++o)
+            for (std::size_t x0 = 0; x0 < size[0]; x0 += kBlock) {
+                const std::size_t width = std::min(kBlock, size[0] - x0);
+                const std::size_t base = x0 + o * stride[other];
+                for (std::size_t q = 0; q < length; ++q)
+                    std::copy_n(work.data() + base + q * stride[axis], width, block.data() + q * kBlock);
+                for (std::size_t t = 0; t < width; ++t) {
+                    bool outside = true;  // a line all outside stays so
+                    for (std::size_t q = 0; q < length; ++q) {
+                        f[q] = block[q * kBlock + t];
+                        outside = outside && f[q] == 0.0;
+                    }
+                    if (outside) continue;
+                    distanceLine(f, d, v, z);
+                    for (std::size_t q = 0; q < length; ++q) block[q * kBlock + t] = d[q];
+                }
+                for (std::size_t q = 0; q < length; ++q)
+                    std::copy_n(block.data() + q * kBlock, width, work.data() + base + q * stride[axis]);
+            }
+    }
+    return work;
+}
+
+float asFloatDistance(double d2) { return std::isfinite(d2) ? static_cast<float>(d2) : std::numeric_limits<float>::max(); }
+
+}  // namespace
+
 std::vector<float> outsideDistances2(const VoxelPart& part) {
     const GridPlan& g = part.grid;
     std::vector<float> out(g.voxelCount(), 0.0f);
     if (out.empty()) return out;
-    const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> work(g.voxelCount());
-    for (std::size_t id = 0; id < work.size(); ++id) work[id] = part.voxels[id] == kOutsideByte ? 0.0 : inf;
-    std::vector<double> f, d, z;
-    std::vector<int> v;
-    const std::size_t size[3] = {static_cast<std::size_t>(g.gridX), static_cast<std::size_t>(g.gridY),
-                                 static_cast<std::size_t>(g.gridZ)};
-    const std::size_t stride[3] = {1, size[0], size[0] * size[1]};
-    for (int axis = 0; axis < 3; ++axis) {
-        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
-        f.resize(size[axis]);
-        for (std::size_t j = 0; j < size[b]; ++j)
-            for (std::size_t i = 0; i < size[a]; ++i) {
-                const std::size_t base = i * stride[a] + j * stride[b];
-                for (std::size_t q = 0; q < size[axis]; ++q) f[q] = work[base + q * stride[axis]];
-                distanceLine(f, d, v, z);
-                for (std::size_t q = 0; q < size[axis]; ++q) work[base + q * stride[axis]] = d[q];
-            }
-    }
-    for (std::size_t id = 0; id < out.size(); ++id)
-        out[id] = std::isfinite(work[id]) ? static_cast<float>(work[id]) : std::numeric_limits<float>::max();
+    const std::vector<double> work = boxDistances2(part, {0, 0, 0}, {g.gridX - 1, g.gridY - 1, g.gridZ - 1});
+    for (std::size_t id = 0; id < out.size(); ++id) out[id] = asFloatDistance(work[id]);
     return out;
 }
 
-InscribedBall deepestBall(const VoxelPart& part, const PartMesh& mesh, const std::vector<std::size_t>& region,
-                          const std::vector<float>& outsideDistance2) {
+std::vector<float> outsideDistances2Of(const VoxelPart& part, const std::vector<std::size_t>& region, double reachVoxels) {
+    const GridPlan& g = part.grid;
+    std::vector<float> out(region.size(), 0.0f);
+    if (region.empty()) return out;
+    std::array<long, 3> low{}, high{};
+    std::vector<std::array<long, 3>> at(region.size());
+    for (std::size_t i = 0; i < region.size(); ++i) {
+        const std::array<std::size_t, 3> c = g.coordinates(region[i]);
+        for (std::size_t k = 0; k < 3; ++k) {
+            at[i][k] = static_cast<long>(c[k]);
+            low[k] = i == 0 ? at[i][k] : std::min(low[k], at[i][k]);
+            high[k] = i == 0 ? at[i][k] : std::max(high[k], at[i][k]);
+        }
+    }
+    const long dims[3] = {g.gridX, g.gridY, g.gridZ};
+    for (long margin = std::max(2L, static_cast<long>(std::ceil(reachVoxels)) + 2);; margin *= 2) {
+        std::array<long, 3> lo{}, hi{};
+        bool whole = true;
+        for (std::size_t k = 0; k < 3; ++k) {
+            lo[k] = std::max(0L, low[k] - margin);
+            hi[k] = std::min(dims[k] - 1, high[k] + margin);
+            whole = whole && lo[k] == 0 && hi[k] == dims[k] - 1;
+        }
+        const std::vector<double> work = boxDistances2(part, lo, hi);
+        const std::size_t sx = static_cast<std::size_t>(hi[0] - lo[0] + 1), sy = static_cast<std::size_t>(hi[1] - lo[1] + 1);
+        bool exact = true;
+        for (std::size_t i = 0; i < region.size() && exact; ++i) {
+            const std::array<long, 3>& p = at[i];
+            const double d2 = work[static_cast<std::size_t>(p[0] - lo[0]) +
+                                   sx * (static_cast<std::size_t>(p[1] - lo[1]) + sy * static_cast<std::size_t>(p[2] - lo[2]))];
+            // A voxel beyond a face of the box that is not the grid's lies at least this far.
+            double gap = std::numeric_limits<double>::infinity();
+            for (std::size_t k = 0; k < 3; ++k) {
+                if (lo[k] > 0) gap = std::min(gap, static_cast<double>(p[k] - lo[k] + 1));
+                if (hi[k] < dims[k] - 1) gap = std::min(gap, static_cast<double>(hi[k] - p[k] + 1));
+            }
+            exact = whole || d2 <= gap * gap;
+            out[i] = asFloatDistance(d2);
+        }
+        if (exact) return out;
+    }
+}
+
+namespace {
+
+// deepestBall with distance2(i) the squared distance of region[i].
+template <typename Distance2>
+InscribedBall deepestBallBy(const VoxelPart& part, const PartMesh& mesh, const std::vector<std::size_t>& region,
+                            Distance2 distance2) {
     InscribedBall ball;
     const GridPlan& g = part.grid;
     const double h = g.voxelSize;
     if (region.empty()) return ball;
-    std::vector<std::size_t> best(region);
-    const std::size_t keep = std::min(kClimbedVoxels, best.size());
-    std::partial_sort(best.begin(), best.begin() + static_cast<long>(keep), best.end(),
-                      [&](std::size_t a, std::size_t b) { return outsideDistance2[a] > outsideDistance2[b]; });
-    best.resize(keep);
+    // Places in region, sorted as the voxels themselves would be: the same best ones in the same order.
+    std::vector<std::size_t> place(region.size());
+    for (std::size_t i = 0; i < place.size(); ++i) place[i] = i;
+    const std::size_t keep = std::min(kClimbedVoxels, place.size());
+    std::partial_sort(place.begin(), place.begin() + static_cast<long>(keep), place.end(),
+                      [&](std::size_t a, std::size_t b) { return distance2(a) > distance2(b); });
+    std::vector<std::size_t> best(keep);
+    std::vector<float> bestDistance2(keep);
+    for (std::size_t j = 0; j < keep; ++j) {
+        best[j] = region[place[j]];
+        bestDistance2[j] = distance2(place[j]);
+    }
     // On the grid: the surface lies half a voxel short of the nearest outside voxel's centre.
-    const double gridRadius = (std::sqrt(static_cast<double>(outsideDistance2[best.front()])) - 0.5) * h;
+    const double gridRadius = (std::sqrt(static_cast<double>(bestDistance2.front())) - 0.5) * h;
     ball.diameterMm = 2.0 * gridRadius;
     ball.centre = g.centre(best.front());
     if (mesh.triangleCount() == 0) return ball;
@@ -203,10 +314,11 @@ InscribedBall deepestBall(const VoxelPart& part, const PartMesh& mesh, const std
     }
     if (near.empty()) return ball;
     std::vector<std::array<Point, 3>> own;
-    for (const std::size_t id : best) {
+    for (std::size_t j = 0; j < best.size(); ++j) {
+        const std::size_t id = best[j];
         Point p = g.centre(id);
         // Of those, the ones within this voxel's own reach.
-        const double ownReach = (std::sqrt(static_cast<double>(outsideDistance2[id])) + 4.0) * h;
+        const double ownReach = (std::sqrt(static_cast<double>(bestDistance2[j])) + 4.0) * h;
         own.clear();
         for (const auto& tri : near) {
             double gap2 = 0.0;
@@ -257,6 +369,13 @@ InscribedBall deepestBall(const VoxelPart& part, const PartMesh& mesh, const std
         ball.centre = bestCentre;
     }
     return ball;
+}
+
+}  // namespace
+
+InscribedBall deepestBall(const VoxelPart& part, const PartMesh& mesh, const std::vector<std::size_t>& region,
+                          const std::vector<float>& outsideDistance2) {
+    return deepestBallBy(part, mesh, region, [&](std::size_t i) { return outsideDistance2[region[i]]; });
 }
 
 namespace {
@@ -335,10 +454,13 @@ std::vector<SinkRisk> findSinkRisks(const VoxelPart& part, const PartMesh& mesh,
         any = any || mark[id];
     }
     if (!any) return risks;
-    const std::vector<float> outside = outsideDistances2(part);
     forEachRegion(g, mark, [&](const std::vector<std::size_t>& region) {
         if (static_cast<int>(region.size()) < kMinSinkVoxels) return;
-        const InscribedBall ball = deepestBall(part, mesh, region, outside);
+        // The distance transform over the region's own box, not the whole grid.
+        float thickest = 0.0f;
+        for (const std::size_t id : region) thickest = std::max(thickest, thickness[id]);
+        const std::vector<float> outside = outsideDistances2Of(part, region, 0.5 * thickest / g.voxelSize);
+        const InscribedBall ball = deepestBallBy(part, mesh, region, [&](std::size_t i) { return outside[i]; });
         if (!(ball.diameterMm > limit + margin)) return;
         // Walls meeting at the deepest ball and at points spread over the region, as many on a circle
         // twice as far out (a bump on a wall is no wall of its own).

@@ -42,6 +42,12 @@ InscribedBall deepestBall(const VoxelPart& part, const PartMesh& mesh, const std
 // to the nearest outside voxel's centre, in voxel edges squared (0 outside).
 std::vector<float> outsideDistances2(const VoxelPart& part);
 
+// Inputs: part, voxel ids, about how far (voxel edges) their nearest outside
+// voxels lie. Output: outsideDistances2's values at those voxels, from the
+// transform over a box about them that grows until no voxel beyond it could be
+// nearer: memory and time follow the box, not the grid.
+std::vector<float> outsideDistances2Of(const VoxelPart& part, const std::vector<std::size_t>& ids, double reachVoxels);
+
 // Inputs: part, a point inside it (mm), a radius (mm). Output: the walls
 // that meet along an edge through the point, counted as the separate arcs of
 // part on a circle of that radius about it across the edge: 2 where two walls

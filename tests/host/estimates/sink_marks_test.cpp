@@ -6,7 +6,10 @@
 #include <cmath>
 #include <string>
 #include <functional>
+#include <limits>
 #include <vector>
+
+#include "part_fixtures.h"
 
 namespace velidor::host::test {
 namespace {
@@ -52,6 +55,52 @@ TEST(SinkMarks, WallsMeetingCountsTheWallsAlongAnEdge) {
             return y > 0.25 && y < 8.25 && c.solid(x, y, z);
         });
         EXPECT_EQ(wallsMeeting(part, c.at, 3.3), c.walls) << c.what;
+    }
+}
+
+// The transform over the grid and over a region's own box against the plain
+// search of every outside voxel, on a plate with a boss, a rib and a hole at two
+// voxel sizes: the whole part, a voxel deep inside whose box must grow (no reach
+// given), and voxels at the grid's border.
+TEST(SinkMarks, OutsideDistancesEqualThePlainNearestOutsideVoxel) {
+    CellShape shape(10, 6, 5, 1.0);
+    shape.box(0, 0, 0, 10, 6, 2).box(6, 1, 2, 9, 4, 5).box(2, 0, 2, 3, 6, 5).box(4, 2, 0, 5, 3, 2, false);
+    for (const double voxel : {0.3, 0.45}) {
+        const VoxelPart part = voxelizeFixture(shape.mesh(), voxel).part;
+        const GridPlan& g = part.grid;
+        std::vector<std::size_t> outside, inside, border;
+        for (std::size_t id = 0; id < part.voxels.size(); ++id) {
+            (part.voxels[id] == kOutsideByte ? outside : inside).push_back(id);
+            const std::array<std::size_t, 3> c = g.coordinates(id);
+            if (c[0] == 0 || c[1] == 0 || c[2] == 0) border.push_back(id);
+        }
+        ASSERT_GT(inside.size(), 1000u);
+        auto plain = [&](std::size_t id) {
+            const std::array<std::size_t, 3> c = g.coordinates(id);
+            double least = std::numeric_limits<double>::infinity();
+            for (const std::size_t o : outside) {
+                const std::array<std::size_t, 3> p = g.coordinates(o);
+                double d2 = 0.0;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const double d = static_cast<double>(c[k]) - static_cast<double>(p[k]);
+                    d2 += d * d;
+                }
+                least = std::min(least, d2);
+            }
+            return static_cast<float>(least);
+        };
+        const std::vector<float> whole = outsideDistances2(part);
+        std::size_t deepest = inside.front();
+        for (const std::size_t id : inside) {
+            ASSERT_EQ(whole[id], plain(id)) << voxel << " mm, voxel " << id;
+            if (whole[id] > whole[deepest]) deepest = id;
+        }
+        EXPECT_GE(whole[deepest], 9.0f) << voxel;
+        for (const std::vector<std::size_t>& ids : {inside, std::vector<std::size_t>{deepest}, border}) {
+            const std::vector<float> own = outsideDistances2Of(part, ids, 0.0);
+            ASSERT_EQ(own.size(), ids.size());
+            for (std::size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(own[i], whole[ids[i]]) << voxel << " mm, voxel " << ids[i];
+        }
     }
 }
 
