@@ -1,6 +1,7 @@
 // The part's voxel surface as a three.js mesh: one quad per exposed cell
 // face, coloured per quad from a layer's values.
 import * as THREE from 'three';
+import { MeshBVH, acceleratedRaycast } from 'three-mesh-bvh';
 import { valueColour, UNFILLED } from './colours.js';
 
 // Brightness per face direction (-x, +x, -y, +y, -z, +z): axis-aligned faces
@@ -52,6 +53,10 @@ export function buildSurface(scene, cells, faces) {
   // Front faces only: the inner side of the walls shows only through a section, as its cap.
   const material = new THREE.MeshBasicMaterial({ vertexColors: true, side: THREE.FrontSide });
   const mesh = new THREE.Mesh(geometry, material);
+  // Picks and the hidden-marker tests cast rays at every redraw of an orbit: a
+  // bounding-volume tree answers them without a walk over every quad.
+  geometry.boundsTree = new MeshBVH(geometry);
+  mesh.raycast = acceleratedRaycast;
   return { mesh, quadCell, quadFace };
 }
 
