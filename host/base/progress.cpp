@@ -1,5 +1,7 @@
 #include "base/progress.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,6 +60,33 @@ void Progress::end() {
 void Progress::record(const std::string& step, double seconds) {
     steps_.emplace_back(step, seconds);
     if (!quiet_) std::fprintf(stderr, "velidor: %s done in %.2f s\n", step.c_str(), seconds);
+}
+
+Progress Progress::beside(const std::string& step) {
+    end();
+    if (observer_) observer_(step);
+    Progress other(quiet_);
+    other.silent_ = silent_;
+    other.stepPlace_ = steps_.size();
+    other.peakPlace_ = peaks_.size();
+    other.warningPlace_ = warnings_.size();
+    other.begin(step);
+    return other;
+}
+
+void Progress::join(Progress& other) {
+    other.end();
+    steps_.insert(steps_.begin() + static_cast<std::ptrdiff_t>(std::min(other.stepPlace_, steps_.size())),
+                  other.steps_.begin(), other.steps_.end());
+    peaks_.insert(peaks_.begin() + static_cast<std::ptrdiff_t>(std::min(other.peakPlace_, peaks_.size())),
+                  other.peaks_.begin(), other.peaks_.end());
+    warnings_.insert(warnings_.begin() + static_cast<std::ptrdiff_t>(std::min(other.warningPlace_, warnings_.size())),
+                     other.warnings_.begin(), other.warnings_.end());
+    solver_.insert(solver_.end(), other.solver_.begin(), other.solver_.end());
+    other.steps_.clear();
+    other.peaks_.clear();
+    other.warnings_.clear();
+    other.solver_.clear();
 }
 
 void Progress::warn(const std::string& text) {

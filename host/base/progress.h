@@ -3,6 +3,7 @@
 #define VELIDOR_TOOLS_VELIDOR_PROGRESS_H
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <utility>
@@ -29,6 +30,13 @@ public:
     void end();
     // Records a step timed elsewhere (on another thread), seconds.
     void record(const std::string& step, double seconds);
+    // A step that runs on another thread beside the next ones: it begins here,
+    // on the caller's thread (the observer hears of it), and the returned
+    // progress shows its percentages from that thread. join(it), once it has
+    // ended, records its own time, memory peak and warnings in the place it
+    // began at, so the steps read in the order of a run one after another.
+    Progress beside(const std::string& step);
+    void join(Progress& beside);
 
     const std::vector<std::pair<std::string, double>>& steps() const { return steps_; }
     // Input: called with each step's name as it begins (for a page showing
@@ -56,6 +64,8 @@ private:
     std::vector<std::pair<std::string, double>> solver_;
     std::vector<std::string> warnings_;
     std::function<void(const std::string&)> observer_;
+    // Of a step begun by beside(): where its records go in the caller's lists.
+    std::size_t stepPlace_ = 0, peakPlace_ = 0, warningPlace_ = 0;
 };
 
 }  // namespace velidor::host

@@ -43,17 +43,11 @@ void readThicknessClasses(const GridPlan& grid, api::MouldingInspectors* inspect
 
 // Probed from the voxel surface, which the file's triangulation does not change; gaps narrower than the
 // probe resolves, which may keep no empty voxel, from the mesh's faces.
-void inspectKnifeEdges(const PartMesh& mesh, const VoxelPart& part, const Options& options, KnifeEdgeResult& knives,
-                       Progress& progress) {
+void inspectKnifeEdges(const PartMesh& mesh, const VoxelPart& part, const Options& options, double threshold,
+                       KnifeEdgeResult& knives) {
     const GridPlan& g = part.grid;
     const double least = kMinKnifeVoxels * g.voxelSize;
     knives.defaultThreshold = options.knifeMm <= 0.0;
-    double threshold = knives.defaultThreshold ? std::max(kDefaultKnifeMm, least) : options.knifeMm;
-    if (threshold < least) {
-        progress.warn(format("--knife %g mm is under two voxel edges of %g mm; knife edges looked for up to %g mm",
-                             options.knifeMm, g.voxelSize, least));
-        threshold = least;
-    }
     KnifeEdges found = findKnifeEdges(part, threshold);
     knives.threshold = found.threshold;
     knives.stepLength = found.stepLength;
@@ -84,8 +78,24 @@ void inspectKnifeEdges(const PartMesh& mesh, const VoxelPart& part, const Option
 
 }  // namespace
 
+double knifeThreshold(const Options& options, const GridPlan& grid, Progress& progress) {
+    const double least = kMinKnifeVoxels * grid.voxelSize;
+    const double threshold = options.knifeMm <= 0.0 ? std::max(kDefaultKnifeMm, least) : options.knifeMm;
+    if (!(threshold < least)) return threshold;
+    progress.warn(format("--knife %g mm is under two voxel edges of %g mm; knife edges looked for up to %g mm",
+                         options.knifeMm, grid.voxelSize, least));
+    return least;
+}
+
 void runInspections(PartRead& read, Grid& grid, ThicknessResult& thickness, const Options& options, DraftResult& draft,
                     UndercutResult& undercuts, KnifeEdgeResult& knives, Progress& progress) {
+    const double threshold = knifeThreshold(options, grid.part.grid, progress);
+    runInspections(read, grid, thickness, options, threshold, draft, undercuts, knives, progress);
+}
+
+void runInspections(PartRead& read, Grid& grid, ThicknessResult& thickness, const Options& options,
+                    double knifeThresholdMm, DraftResult& draft, UndercutResult& undercuts, KnifeEdgeResult& knives,
+                    Progress& progress) {
     const GridPlan& g = grid.part.grid;
     int gridSize[3] = {g.gridX, g.gridY, g.gridZ};
     double origin[3] = {g.origin[0], g.origin[1], g.origin[2]};
@@ -136,7 +146,7 @@ void runInspections(PartRead& read, Grid& grid, ThicknessResult& thickness, cons
     progress.percent(75);
 
     inspectors.reset();
-    inspectKnifeEdges(read.mesh, grid.part, options, knives, progress);
+    inspectKnifeEdges(read.mesh, grid.part, options, knifeThresholdMm, knives);
 }
 
 }  // namespace velidor::host

@@ -23,6 +23,18 @@ namespace velidor::host {
 void runInspections(PartRead& read, Grid& grid, ThicknessResult& thickness, const Options& options, DraftResult& draft,
                     UndercutResult& undercuts, KnifeEdgeResult& knives, Progress& progress);
 
+// Output: the width up to which knife edges are looked for, mm: options'
+// knifeMm (the default when 0), at least kMinKnifeVoxels voxel edges; warns
+// when it had to be raised.
+double knifeThreshold(const Options& options, const GridPlan& grid, Progress& progress);
+
+// As above with that width given (knifeThreshold), so that the warning comes
+// first and the inspections warn of nothing: they may run beside the fill on
+// another thread, reading grid, read and thickness.values only.
+void runInspections(PartRead& read, Grid& grid, ThicknessResult& thickness, const Options& options,
+                    double knifeThresholdMm, DraftResult& draft, UndercutResult& undercuts, KnifeEdgeResult& knives,
+                    Progress& progress);
+
 }  // namespace velidor::host
 
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <thread>
 
@@ -253,10 +254,31 @@ Results analyseRead(const Options& options, Results r, Progress& progress, const
         r.thickness.ribs = findRibs(r.grid.part.voxels, r.thickness.values, g, r.thickness.nominal);
     }
 
-    progress.begin("inspections");
-    runInspections(r.read, r.grid, r.thickness, options, r.draft, r.undercuts, r.knives, progress);
-
-    runFillAndWeldLines(r, options, progress);
+    // The inspections feed neither the fill nor what reads it, and the
+    // library's fill keeps one core: they run beside it on another. They read
+    // the grid, the mesh and the thickness values, which nothing writes until
+    // they end, and write only their own results.
+    const double knifeMm = knifeThreshold(options, g, progress);
+    Progress inspecting = progress.beside("inspections");
+    auto inspect = [&r, &options, knifeMm, &inspecting] {
+        runInspections(r.read, r.grid, r.thickness, options, knifeMm, r.draft, r.undercuts, r.knives, inspecting);
+        inspecting.end();
+    };
+    if (workerThreads(options) == 1) {
+        inspect();
+        progress.join(inspecting);
+        runFillAndWeldLines(r, options, progress);
+    } else {
+        std::future<void> inspected = std::async(std::launch::async, inspect);
+        try {
+            runFillAndWeldLines(r, options, progress);
+        } catch (...) {
+            inspected.wait();
+            throw;
+        }
+        inspected.get();
+        progress.join(inspecting);
+    }
     r.steps = progress.steps();
     r.peakMemory = progress.peakMemory();
     r.solverSeconds = progress.solverSteps();

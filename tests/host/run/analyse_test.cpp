@@ -152,6 +152,49 @@ TEST(AnalysePart, SlotWallsAreKnifeEdgesWithTheSlotsWidth) {
     EXPECT_GE(walls, static_cast<std::size_t>(2 * 50 * 40 * 0.9));
 }
 
+// The inspections run beside the fill when there is a second thread: the same
+// results, steps and warnings, in the same order, as one after the other.
+TEST(AnalysePart, InspectionsBesideTheFillGiveWhatTheyGiveBeforeIt) {
+    CellShape shape(42, 20, 20, 0.25);
+    shape.box(0, 0, 0, 42, 20, 4).box(0, 0, 4, 20, 20, 20).box(22, 0, 4, 42, 20, 20);
+    ScratchDir dir;
+    writeBinaryStl(dir.file("part.stl"), shape.mesh());
+    auto analyse = [&](int threads) {
+        Options options;
+        options.input = dir.file("part.stl");
+        options.voxelSize = 0.3;
+        options.knifeMm = 0.2;  // under two voxel edges: a warning before the fill's
+        options.threads = threads;
+        Progress progress(true);
+        return analysePart(options, progress);
+    };
+    const Results one = analyse(1), two = analyse(2);
+    auto names = [](const Results& r) {
+        std::vector<std::string> out;
+        for (const auto& s : r.steps) out.push_back(s.first);
+        return out;
+    };
+    EXPECT_EQ(names(two), (std::vector<std::string>{"reading", "voxelizing", "wall thickness", "inspections", "fill",
+                                                    "weld lines", "pressure", "estimates"}));
+    EXPECT_EQ(names(one), names(two));
+    ASSERT_EQ(two.peakMemory.size(), one.peakMemory.size());
+    for (std::size_t k = 0; k < one.peakMemory.size(); ++k) EXPECT_EQ(one.peakMemory[k].first, two.peakMemory[k].first);
+    EXPECT_EQ(one.warnings, two.warnings);
+    ASSERT_FALSE(two.warnings.empty());
+    EXPECT_NE(two.warnings.front().find("--knife 0.2 mm"), std::string::npos) << two.warnings.front();
+    ASSERT_FALSE(two.knives.edges.ids.empty());
+    EXPECT_EQ(one.knives.edges.ids, two.knives.edges.ids);
+    EXPECT_EQ(one.knives.widths, two.knives.widths);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(one.draft.triangles[axis], two.draft.triangles[axis]);
+        EXPECT_EQ(one.undercuts.voxels[axis].ids, two.undercuts.voxels[axis].ids);
+    }
+    ASSERT_EQ(one.thickness.classes.size(), two.thickness.classes.size());
+    for (std::size_t c = 0; c < one.thickness.classes.size(); ++c)
+        EXPECT_EQ(one.thickness.classes[c].ids, two.thickness.classes[c].ids);
+    EXPECT_EQ(one.fill.order, two.fill.order);
+}
+
 TEST(AnalysePart, PartThatEnclosesNothingIsRefused) {
     PartMesh sheet;
     sheet.coords = {0, 0, 0, 10, 0, 0, 0, 10, 0, 10, 10, 0};
