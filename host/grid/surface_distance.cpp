@@ -147,6 +147,11 @@ void surfaceDistance(const PartMesh& mesh, const std::vector<double>& index, con
     std::vector<std::pair<float, std::int32_t>> found;
     // The best of the triangles of the 26 neighbours (and its own), ignoring
     // those not yet reached.
+    // Of a voxel tried before, only the neighbours that changed since can
+    // offer a nearer triangle: the others' it has tried, and its distance has
+    // only fallen since (a change is a strictly nearer triangle).
+    std::vector<unsigned char>& marked = shell;  // no longer needed as the shell, once the interior is listed
+    constexpr unsigned char kQueued = 1, kChanged = 2, kTried = 4;
     auto bestAround = [&](std::size_t id) {
         const std::array<std::size_t, 3> c = grid.coordinates(id);
         const double p[3] = {static_cast<double>(c[0]), static_cast<double>(c[1]), static_cast<double>(c[2])};
@@ -154,7 +159,9 @@ void surfaceDistance(const PartMesh& mesh, const std::vector<double>& index, con
         int triedCount = 0;
         float bestD = distance[id];
         std::int32_t bestT = closest[id];
+        const bool again = (marked[id] & kTried) != 0;
         for (const std::size_t m : {id - sx, id + sx, id - sy, id + sy, id - sz, id + sz}) {
+            if (again && !(marked[m] & kChanged)) continue;
             const std::int32_t t = closest[m];
             if (t < 0 || t == closest[id] || std::find(tried, tried + triedCount, t) != tried + triedCount) continue;
             tried[triedCount++] = t;
@@ -171,7 +178,6 @@ void surfaceDistance(const PartMesh& mesh, const std::vector<double>& index, con
     };
     // Each voxel of the next layer starts from the triangle of the neighbour
     // that reached it; the rounds below take the best of its neighbours'.
-    std::vector<std::size_t> interior;
     while (!layer.empty()) {
         next.clear();
         for (const std::size_t id : layer)
@@ -188,33 +194,56 @@ void surfaceDistance(const PartMesh& mesh, const std::vector<double>& index, con
                 distance[id] = static_cast<float>(std::sqrt(tris.distanceSquared(closest[id], p)));
             }
         });
-        interior.insert(interior.end(), next.begin(), next.end());
         layer.swap(next);
     }
     // The layers run in steps of whole voxels along the axes, so a wall's
     // nearest face may arrive after a farther one (beside a concave corner):
     // voxels try their neighbours' triangles again until none improves.
-    std::vector<unsigned char>& marked = shell;  // no longer needed as the shell
+    // The voxels the layers reached, all but the shell's, in id order: the
+    // rounds read their neighbours, which in that order lie close in memory.
+    std::vector<std::size_t> active;
+    {
+        const int slices = std::max(1, threads);
+        std::vector<std::vector<std::size_t>> lists(static_cast<std::size_t>(slices));
+        const std::size_t part = (n + slices - 1) / slices;
+        parallelSlices(slices, slices, [&](long long s0, long long s1) {
+            for (long long s = s0; s < s1; ++s) {
+                const std::size_t b = s * part, e = std::min(n, b + part);
+                for (std::size_t id = b; id < e; ++id)
+                    if (inside[id] && !shell[id]) lists[s].push_back(id);
+            }
+        });
+        std::size_t count = 0;
+        for (const std::vector<std::size_t>& l : lists) count += l.size();
+        active.reserve(count);
+        for (std::vector<std::size_t>& f : lists) {
+            active.insert(active.end(), f.begin(), f.end());
+            f = std::vector<std::size_t>();
+        }
+    }
     std::fill(marked.begin(), marked.end(), 0);
-    std::vector<std::size_t>& active = interior;
+    next.clear();
     for (int round = 0; round < 4 * (grid.gridX + grid.gridY + grid.gridZ) && !active.empty(); ++round) {
         evaluate(active);
+        for (const std::size_t id : next) marked[id] &= ~kChanged;
         next.clear();
         for (std::size_t k = 0; k < active.size(); ++k) {
             const std::size_t id = active[k];
+            marked[id] |= kTried;
             if (!(found[k].first < distance[id])) continue;
             distance[id] = found[k].first;
             closest[id] = found[k].second;
+            marked[id] |= kChanged;
             next.push_back(id);
         }
         active.clear();
         for (const std::size_t id : next)
             for (const std::size_t m : {id - sx, id + sx, id - sy, id + sy, id - sz, id + sz})
-                if (inside[m] && !marked[m]) {
-                    marked[m] = 1;
+                if (inside[m] && !(marked[m] & kQueued)) {
+                    marked[m] |= kQueued;
                     active.push_back(m);
                 }
-        for (const std::size_t id : active) marked[id] = 0;
+        for (const std::size_t id : active) marked[id] &= ~kQueued;
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "grid/scan_line_fill.h"
 #include "grid/voxelize.h"
@@ -243,6 +245,86 @@ TEST(Voxelize, DepthIsTheDistanceToTheNearestFace) {
         if (part.voxels[id] == kSurfaceByte) surfaceWithTriangle += part.nearestTriangle[id] >= 0;
     }
     EXPECT_GT(surfaceWithTriangle, 0);
+}
+
+// Distance from p to triangle (a, b, c), the plain way: the nearest of its
+// plane's foot (when inside) and its three edges.
+double triangleDistance(const double p[3], const double* a, const double* b, const double* c) {
+    auto sub = [](const double* u, const double* v, double* w) {
+        for (int k = 0; k < 3; ++k) w[k] = u[k] - v[k];
+    };
+    auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+    auto segment = [&](const double* u, const double* v) {
+        double uv[3], up[3];
+        sub(v, u, uv);
+        sub(p, u, up);
+        const double t = std::clamp(dot(up, uv) / std::max(dot(uv, uv), 1e-300), 0.0, 1.0);
+        double d[3];
+        for (int k = 0; k < 3; ++k) d[k] = p[k] - (u[k] + t * uv[k]);
+        return std::sqrt(dot(d, d));
+    };
+    double best = std::min({segment(a, b), segment(b, c), segment(c, a)});
+    double ab[3], ac[3], ap[3];
+    sub(b, a, ab);
+    sub(c, a, ac);
+    sub(p, a, ap);
+    const double n[3] = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2], ab[0] * ac[1] - ab[1] * ac[0]};
+    const double nn = dot(n, n);
+    if (nn > 0.0) {
+        const double h = dot(ap, n) / nn;
+        double f[3], cr[3];
+        for (int k = 0; k < 3; ++k) f[k] = ap[k] - h * n[k];
+        // The foot is inside when it lies on the inner side of all three edges.
+        bool in = true;
+        const double* corners[3] = {a, b, c};
+        for (int e = 0; e < 3 && in; ++e) {
+            double edge[3], rel[3];
+            sub(corners[(e + 1) % 3], corners[e], edge);
+            double fa[3];
+            for (int k = 0; k < 3; ++k) fa[k] = a[k] + f[k];
+            sub(fa, corners[e], rel);
+            cr[0] = edge[1] * rel[2] - edge[2] * rel[1];
+            cr[1] = edge[2] * rel[0] - edge[0] * rel[2];
+            cr[2] = edge[0] * rel[1] - edge[1] * rel[0];
+            in = dot(cr, n) >= 0.0;
+        }
+        if (in) best = std::min(best, std::fabs(h) * std::sqrt(nn));
+    }
+    return best;
+}
+
+// The layers and rounds that carry the closest triangles inward end where every
+// triangle tried one by one ends: the depth of each part voxel is its distance
+// to the nearest triangle of all, and its closest triangle is that far away.
+TEST(Voxelize, DepthOfEveryPartVoxelIsItsDistanceToTheNearestTriangleOfAll) {
+    for (const ConcavePart& c : concaveParts())
+        for (const double s : {0.1, 0.23}) {
+            const VoxelPart part = voxelizeMesh(c.mesh, s);
+            const GridPlan& g = part.grid;
+            const PartMesh& m = c.mesh;
+            int checked = 0;
+            for (std::size_t id = 0; id < part.voxels.size(); ++id) {
+                if (part.voxels[id] == kOutsideByte) continue;
+                std::array<double, 3> p = g.centre(id);
+                for (double& v : p) v += kTieShift * s;
+                double nearest = std::numeric_limits<double>::infinity();
+                for (int t = 0; t < m.triangleCount(); ++t)
+                    nearest = std::min(nearest, triangleDistance(p.data(), &m.coords[3 * static_cast<std::size_t>(m.triangles[3 * t])],
+                                                                 &m.coords[3 * static_cast<std::size_t>(m.triangles[3 * t + 1])],
+                                                                 &m.coords[3 * static_cast<std::size_t>(m.triangles[3 * t + 2])]));
+                ASSERT_NEAR(part.depth[id], nearest, 1e-4) << c.name << " at " << s << " mm, voxel " << id;
+                const std::int32_t t = part.nearestTriangle[id];
+                if (t >= 0) {
+                    EXPECT_NEAR(triangleDistance(p.data(), &m.coords[3 * static_cast<std::size_t>(m.triangles[3 * t])],
+                                                 &m.coords[3 * static_cast<std::size_t>(m.triangles[3 * t + 1])],
+                                                 &m.coords[3 * static_cast<std::size_t>(m.triangles[3 * t + 2])]),
+                                nearest, 1e-4)
+                        << c.name << " at " << s << " mm, voxel " << id;
+                }
+                ++checked;
+            }
+            EXPECT_EQ(checked, part.partVoxelCount);
+        }
 }
 
 }  // namespace
