@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "base/worker_threads.h"
@@ -63,7 +64,7 @@ void paintMin(std::atomic<std::uint32_t>& cell, std::uint32_t value) {
 // into `painted` along the voxels up to the middle of its wall. `path` is the
 // worker's scratch list.
 void castRay(const Grid& g, std::size_t start, int x, int y, int z, const double inward[3], float voxelSize,
-             int maxSteps, std::vector<std::atomic<std::uint32_t>>& painted, std::vector<std::size_t>& path) {
+             int maxSteps, std::atomic<std::uint32_t>* painted, std::vector<std::size_t>& path) {
     double n[3] = {inward[0], inward[1], inward[2]};
     const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     const float d0 = g.depth[start];
@@ -176,34 +177,71 @@ void runWorkers(int threads, Work work) {
     });
 }
 
+// What add(id, list) appends for the part voxels off the grid border, in id
+// order: slabs of z gathered by the workers, joined in their order.
+template <typename T, typename Add>
+std::vector<T> gatherPartVoxels(const Grid& g, int threads, Add add) {
+    const int inner = g.nz - 2;
+    const int slabs = std::max(1, std::min(threads, inner));
+    std::vector<std::vector<T>> lists(static_cast<std::size_t>(slabs));
+    runWorkers(slabs, [&](int w) {
+        const int z0 = 1 + static_cast<int>(static_cast<long long>(inner) * w / slabs),
+                  z1 = 1 + static_cast<int>(static_cast<long long>(inner) * (w + 1) / slabs);
+        for (int z = z0; z < z1; ++z)
+            for (int y = 1; y + 1 < g.ny; ++y)
+                for (int x = 1; x + 1 < g.nx; ++x) {
+                    const std::size_t id = g.id(x, y, z);
+                    if (g.part(id)) add(id, lists[w]);
+                }
+    });
+    std::size_t count = 0;
+    for (const std::vector<T>& l : lists) count += l.size();
+    std::vector<T> all;
+    all.reserve(count);
+    for (std::vector<T>& l : lists) {
+        all.insert(all.end(), l.begin(), l.end());
+        l = std::vector<T>();
+    }
+    return all;
+}
+
+// Runs work(begin, end) on slices of [0, count) on the workers.
+template <typename Work>
+void inSlices(int threads, std::size_t count, Work work) {
+    parallelSlices(threads, static_cast<long long>(count), [&](long long b, long long e) {
+        work(static_cast<std::size_t>(b), static_cast<std::size_t>(e));
+    });
+}
+
 }  // namespace
 
 std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, std::vector<float> depth,
                                 const std::vector<std::int32_t>& nearestTriangle, const PartMesh& mesh, int gridX, int gridY, int gridZ, double voxelSize, int threads,
                                 const std::function<void(int)>& percent) {
     const std::size_t n = voxels.size();
+    threads = std::max(1, threads);
     // The depth in voxel units, in place: the caller hands it over.
     std::vector<float> units = std::move(depth);
     const float inverse = static_cast<float>(1.0 / voxelSize);
-    for (std::size_t i = 0; i < n; ++i) units[i] = voxels[i] != 0 ? std::max(units[i] * inverse, 0.0f) : 0.0f;
+    inSlices(threads, n, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) units[i] = voxels[i] != 0 ? std::max(units[i] * inverse, 0.0f) : 0.0f;
+    });
     const Grid g{gridX, gridY, gridZ, static_cast<std::size_t>(gridX),
                  static_cast<std::size_t>(gridX) * gridY, voxels, units};
 
-    std::vector<std::uint32_t> surface;  // voxel ids are 32-bit
-    for (int z = 1; z + 1 < gridZ; ++z)
-        for (int y = 1; y + 1 < gridY; ++y)
-            for (int x = 1; x + 1 < gridX; ++x) {
-                const std::size_t id = g.id(x, y, z);
-                if (!g.part(id)) continue;
-                if (!g.part(id - 1) || !g.part(id + 1) || !g.part(id - g.sx) || !g.part(id + g.sx) ||
-                    !g.part(id - g.sxy) || !g.part(id + g.sxy)) {
-                    surface.push_back(static_cast<std::uint32_t>(id));
-                }
-            }
+    // Voxel ids are 32-bit.
+    const std::vector<std::uint32_t> surface =
+        gatherPartVoxels<std::uint32_t>(g, threads, [&g](std::size_t id, std::vector<std::uint32_t>& list) {
+            if (!g.part(id - 1) || !g.part(id + 1) || !g.part(id - g.sx) || !g.part(id + g.sx) ||
+                !g.part(id - g.sxy) || !g.part(id + g.sxy))
+                list.push_back(static_cast<std::uint32_t>(id));
+        });
 
-    threads = std::max(1, threads);
-    std::vector<std::atomic<std::uint32_t>> painted(n);
-    for (auto& cell : painted) cell.store(kUnpainted, std::memory_order_relaxed);
+    // Written by the workers below first: their own pages, not the main thread's.
+    std::unique_ptr<std::atomic<std::uint32_t>[]> painted(new std::atomic<std::uint32_t>[n]);
+    inSlices(threads, n, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i) painted[i].store(kUnpainted, std::memory_order_relaxed);
+    });
     const int maxSteps = gridX + gridY + gridZ;
     const float size = static_cast<float>(voxelSize);
     constexpr std::size_t kChunk = 2048;
@@ -220,17 +258,19 @@ std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, std::v
                           x = static_cast<int>(id % g.sx);
                 double inward[3];
                 inwardNormal(g, id, nearestTriangle, mesh, inward);
-                castRay(g, id, x, y, z, inward, size, maxSteps, painted, path);
+                castRay(g, id, x, y, z, inward, size, maxSteps, painted.get(), path);
             }
             const std::size_t total = done.fetch_add(end - begin) + (end - begin);
             if (worker == 0 && percent) percent(static_cast<int>(90 * total / surface.size()));
         }
     });
 
-    std::vector<float> thickness(n, 0.0f);
-    for (std::size_t i = 0; i < n; ++i)
-        if (voxels[i] != 0) thickness[i] = fromBits(painted[i].load(std::memory_order_relaxed));
-    painted = std::vector<std::atomic<std::uint32_t>>();
+    std::vector<float> thickness(n);
+    inSlices(threads, n, [&](std::size_t b, std::size_t e) {
+        for (std::size_t i = b; i < e; ++i)
+            thickness[i] = voxels[i] != 0 ? fromBits(painted[i].load(std::memory_order_relaxed)) : 0.0f;
+    });
+    painted.reset();
     if (percent) percent(92);
 
     // A voxel's wall is also the wall of every voxel deeper along its steepest
@@ -241,42 +281,49 @@ std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, std::v
     // path only deepens. The next voxel on the path is strictly deeper, so in
     // order of falling depth every voxel finds its successor's least crossing
     // final: one pass, over the part voxels only.
-    std::vector<std::uint64_t> deepestFirst;  // (depth bits, inverted) << 32 | id
-    for (int z = 1; z + 1 < gridZ; ++z)
-        for (int y = 1; y + 1 < gridY; ++y)
-            for (int x = 1; x + 1 < gridX; ++x) {
-                const std::size_t id = g.id(x, y, z);
-                if (g.part(id))
-                    deepestFirst.push_back(static_cast<std::uint64_t>(~bits(units[id])) << 32 | static_cast<std::uint32_t>(id));
-            }
+    // (depth bits, inverted) << 32 | id
+    std::vector<std::uint64_t> deepestFirst =
+        gatherPartVoxels<std::uint64_t>(g, threads, [&](std::size_t id, std::vector<std::uint64_t>& list) {
+            list.push_back(static_cast<std::uint64_t>(~bits(units[id])) << 32 | static_cast<std::uint32_t>(id));
+        });
     sortKeys(deepestFirst);
     if (percent) percent(95);
-    for (const std::uint64_t key : deepestFirst) {
-        const std::size_t id = static_cast<std::uint32_t>(key);
-        std::size_t best = id;
-        float bestRise = 0.0f;
-        for (int dz = -1; dz <= 1; ++dz)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const std::size_t m = id + dx + g.sx * dy + g.sxy * dz;
-                    const float rise = (units[m] - units[id]) * kInverseStep[dx * dx + dy * dy + dz * dz];
-                    if (rise > bestRise) bestRise = rise, best = m;
-                }
-        if (best != id) thickness[id] = std::min(thickness[id], thickness[best]);
+    // Each voxel's next one up the ascent, by the workers; the least crossing
+    // then flows down the paths in order of falling depth, on one thread.
+    std::vector<std::uint32_t> up(deepestFirst.size());
+    inSlices(threads, deepestFirst.size(), [&](std::size_t b, std::size_t e) {
+        for (std::size_t k = b; k < e; ++k) {
+            const std::size_t id = static_cast<std::uint32_t>(deepestFirst[k]);
+            std::size_t best = id;
+            float bestRise = 0.0f;
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const std::size_t m = id + dx + g.sx * dy + g.sxy * dz;
+                        const float rise = (units[m] - units[id]) * kInverseStep[dx * dx + dy * dy + dz * dz];
+                        if (rise > bestRise) bestRise = rise, best = m;
+                    }
+            up[k] = static_cast<std::uint32_t>(best);
+        }
+    });
+    for (std::size_t k = 0; k < deepestFirst.size(); ++k) {
+        const std::size_t id = static_cast<std::uint32_t>(deepestFirst[k]);
+        if (up[k] != id) thickness[id] = std::min(thickness[id], thickness[up[k]]);
     }
+    up = std::vector<std::uint32_t>();
     deepestFirst = std::vector<std::uint64_t>();
     // Voxels no ray reached on the way to their wall's middle, nor any voxel
     // deeper along their path (the path ended on a ridge's bump, as at a
     // cylinder's cap): the value of the nearest voxel that has one, by a
     // breadth-first spread, in id order so that the result is repeatable.
     const float unpainted = fromBits(kUnpainted);
-    std::vector<std::size_t> queue;
-    for (std::size_t id = 0; id < n; ++id) {
-        if (voxels[id] == 0 || thickness[id] == unpainted) continue;
-        bool borders = false;
-        forNeighbours(g, id, [&](std::size_t m) { borders = borders || (voxels[m] != 0 && thickness[m] == unpainted); });
-        if (borders) queue.push_back(id);
-    }
+    std::vector<std::size_t> queue =
+        gatherPartVoxels<std::size_t>(g, threads, [&](std::size_t id, std::vector<std::size_t>& list) {
+            if (thickness[id] == unpainted) return;
+            bool borders = false;
+            forNeighbours(g, id, [&](std::size_t m) { borders = borders || (voxels[m] != 0 && thickness[m] == unpainted); });
+            if (borders) list.push_back(id);
+        });
     for (std::size_t head = 0; head < queue.size(); ++head) {
         const std::size_t id = queue[head];
         forNeighbours(g, id, [&](std::size_t m) {
@@ -287,8 +334,10 @@ std::vector<float> rayThickness(const std::vector<unsigned char>& voxels, std::v
         });
     }
     // A body no ray measured: twice the depth, the ball that fits there.
-    for (std::size_t id = 0; id < n; ++id)
-        if (voxels[id] != 0 && thickness[id] == unpainted) thickness[id] = (2.0f * units[id] + 0.5f) * size;
+    inSlices(threads, n, [&](std::size_t b, std::size_t e) {
+        for (std::size_t id = b; id < e; ++id)
+            if (voxels[id] != 0 && thickness[id] == unpainted) thickness[id] = (2.0f * units[id] + 0.5f) * size;
+    });
     if (percent) percent(100);
     return thickness;
 }

@@ -6,9 +6,14 @@ namespace velidor::host {
 
 namespace {
 
-float percentile(std::vector<float>& values, double percent) {
-    const std::size_t k = std::min(values.size() - 1, static_cast<std::size_t>(values.size() * percent / 100.0));
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
+std::size_t rank(const std::vector<float>& values, double percent) {
+    return std::min(values.size() - 1, static_cast<std::size_t>(values.size() * percent / 100.0));
+}
+
+// The value of rank k, where values[from, to) holds the ranks from..to-1 in some order.
+float ranked(std::vector<float>& values, std::size_t k, std::size_t from, std::size_t to) {
+    std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(from), values.begin() + static_cast<std::ptrdiff_t>(k),
+                     values.begin() + static_cast<std::ptrdiff_t>(to));
     return values[k];
 }
 
@@ -45,9 +50,13 @@ ThicknessFigures thicknessFigures(const std::vector<unsigned char>& voxels, cons
     const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
     f.lowest = *lo;
     f.highest = *hi;
-    f.nominal = percentile(values, 50.0);
-    f.thinnest = percentile(values, kThinnestPercentile);
-    f.thickest = percentile(values, kThickestPercentile);
+    // The median splits the values, so the thinnest lie among those below it
+    // and the thickest among those above: each search only in its part.
+    const std::size_t middle = rank(values, 50.0), thin = rank(values, kThinnestPercentile),
+                      thick = rank(values, kThickestPercentile);
+    f.nominal = ranked(values, middle, 0, values.size());
+    f.thinnest = ranked(values, thin, 0, middle + 1);
+    f.thickest = ranked(values, thick, middle, values.size());
     f.thinnestId = regionVoxel(voxels, thickness, grid, f.thinnest, true);
     f.thickestId = regionVoxel(voxels, thickness, grid, f.thickest, false);
     return f;
