@@ -9,6 +9,7 @@ the repeats, since the machine is shared.
 
 Usage: /usr/bin/python3 bench/large_parts.py build/release/tools/velidor/velidor [REPEATS] [BUDGETS...]
 e.g.   /usr/bin/python3 bench/large_parts.py build/release/tools/velidor/velidor 3 16e6 64e6 128e6
+The two cores are 0 and 1 unless VELIDOR_BENCH_CORES names others (e.g. "12,13").
 """
 import json
 import math
@@ -19,6 +20,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 
 def box(lo, hi):
@@ -71,11 +73,13 @@ def run(program, part, budget, two_cores, folder):
     command = [program, "analyse"] + ([part] if part else []) + [
         "--budget", str(int(budget)), "--memory", "1000000", "--quiet", "--json", report, "--out", out]
     if two_cores:
-        command = ["taskset", "-c", "0,1"] + command
+        command = ["taskset", "-c", os.environ.get("VELIDOR_BENCH_CORES", "0,1")] + command
     else:
         command += ["--threads", "8"]
+    started = time.monotonic()
     child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(child.pid, 0)
+    r_wall = time.monotonic() - started
     error = child.stderr.read().decode()
     child.stderr.close()
     if status != 0:
@@ -83,6 +87,7 @@ def run(program, part, budget, two_cores, folder):
     with open(report) as f:
         r = json.load(f)
     shutil.rmtree(out, ignore_errors=True)
+    r["wallSeconds"] = r_wall
     return r, usage.ru_maxrss * 1024.0
 
 
@@ -109,13 +114,16 @@ def report(name, budget, two_cores, runs):
     part = grid["partVoxels"]
     steps = list(runs[0][0]["seconds"].keys())
     median = {s: statistics.median(r["seconds"].get(s, 0.0) for r, _ in runs) for s in steps}
-    total = statistics.median(sum(r["seconds"].values()) for r, _ in runs)
+    # Steps overlap (the inspections beside the fill, the pressure and estimates beside the weld lines):
+    # the process's wall time is the run's time, the sum of the steps only their work.
+    total = statistics.median(r["wallSeconds"] for r, _ in runs)
+    steps_sum = statistics.median(sum(r["seconds"].values()) for r, _ in runs)
     peak = statistics.median(p for _, p in runs)
     solver = {s: statistics.median(r.get("solverSeconds", {}).get(s, float("nan")) for r, _ in runs)
               for s in ("fill", "weld lines")}
     estimate = runs[0][0]["grid"].get("memoryEstimateMB", float("nan")) * 1024 * 1024
     where = "2 cores" if two_cores else "8 threads"
-    print(f"{name} {voxels / 1e6:.1f} M voxels ({part / 1e6:.2f} M part), {where}: total {total:.2f} s, "
+    print(f"{name} {voxels / 1e6:.1f} M voxels ({part / 1e6:.2f} M part), {where}: wall {total:.2f} s (steps {steps_sum:.2f} s), "
           f"peak {peak / 2**20:.0f} MB ({peak / voxels:.1f} B/voxel), estimate {estimate / 2**20:.0f} MB "
           f"({(estimate - peak) / peak * 100:+.0f} %)")
     cells = ", ".join(f"{s} {median[s] * 1e9 / voxels:.1f}" for s in steps)
