@@ -140,10 +140,10 @@ std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& opt
             stage(map.first, std::function<void(const std::string&)>(
                                  [&](const std::string& path) { writePng(path, map.second); }));
     }
-    stage("part.vti", std::function<void(std::ostream&)>([&](std::ostream& out) { writeImageData(out, results); }));
-    stage("part.vtp", std::function<void(std::ostream&)>([&](std::ostream& out) { writePolyData(out, results); }));
+    stage("part.vti", std::function<void(std::ostream&)>([&](std::ostream& out) { writeImageData(out, results, options.threads); }));
+    stage("part.vtp", std::function<void(std::ostream&)>([&](std::ostream& out) { writePolyData(out, results, options.threads); }));
     stage("parting_line.vtp",
-          std::function<void(std::ostream&)>([&](std::ostream& out) { writePartingLineData(out, results); }));
+          std::function<void(std::ostream&)>([&](std::ostream& out) { writePartingLineData(out, results, options.threads); }));
     return paths;
 }
 

@@ -20,18 +20,28 @@ namespace {
 // their sizes, which keeps the mostly empty per-voxel arrays small.
 class AppendedArrays {
 public:
+    // Inputs: threads (0: all cores, at most 8), rowValues (values a grid row
+    // holds, when the arrays are per voxel; 0 else).
+    explicit AppendedArrays(int threads, std::size_t rowValues = 0)
+        : threads_(threads > 0 ? threads : availableCores()), rowValues_(rowValues) {}
+
     template <typename T>
     void add(const char* name, const char* type, const std::vector<T>& data, int components = 1) {
         push(name, type, components,
-             compressVtkBlocks(reinterpret_cast<const char*>(data.data()), data.size() * sizeof(T), threads()));
+             compressVtkBlocks(reinterpret_cast<const char*>(data.data()), data.size() * sizeof(T), threads_,
+                               runDistances(sizeof(T))));
     }
 
     // An array of `count` values of T made block by block by make(first, count, out).
     template <typename T, typename Make>
     void addMade(const char* name, const char* type, std::size_t count, Make make) {
-        push(name, type, 1, compressVtkBlocks(count * sizeof(T), threads(), [&](std::size_t begin, std::size_t length, unsigned char* out) {
-                 make(begin / sizeof(T), length / sizeof(T), out);
-             }));
+        push(name, type, 1,
+             compressVtkBlocks(
+                 count * sizeof(T), threads_,
+                 [&](std::size_t begin, std::size_t length, unsigned char* out) {
+                     make(begin / sizeof(T), length / sizeof(T), out);
+                 },
+                 runDistances(sizeof(T))));
     }
 
     const std::string& headers() const { return headers_; }
@@ -55,7 +65,16 @@ private:
         offset_ += block.bytes.size();
         blocks_.push_back(std::move(block));
     }
-    static int threads() { return availableCores(); }
+    // A per-voxel array repeats along a row (outside the part, across a wall)
+    // and from one row to the next.
+    std::vector<unsigned> runDistances(std::size_t valueBytes) const {
+        if (rowValues_ == 0) return {};
+        std::vector<unsigned> distances = {static_cast<unsigned>(valueBytes)};
+        if (rowValues_ * valueBytes <= 32768) distances.push_back(static_cast<unsigned>(rowValues_ * valueBytes));
+        return distances;
+    }
+    int threads_;
+    std::size_t rowValues_;
     struct Block {
         std::vector<char> bytes;
     };
@@ -122,10 +141,10 @@ std::vector<signed char> thicknessClassPerVoxel(const Results& r) {
     return cls;
 }
 
-void writeImageData(std::ostream& out, const Results& r) {
+void writeImageData(std::ostream& out, const Results& r, int threads) {
     const GridPlan& g = r.grid.part.grid;
     const std::size_t n = g.voxelCount();
-    AppendedArrays arrays;
+    AppendedArrays arrays(threads, static_cast<std::size_t>(g.gridX));
     arrays.add("voxel", "UInt8", r.grid.part.voxels);
     arrays.add("thickness", "Float32", r.thickness.values);
     {
@@ -200,11 +219,11 @@ void writeImageData(std::ostream& out, const Results& r) {
     out << "</VTKFile>\n";
 }
 
-void writePolyData(std::ostream& out, const Results& r) {
+void writePolyData(std::ostream& out, const Results& r, int threads) {
     const std::size_t triangles = r.read.mesh.triangles.size() / 3;
     const char* names[3] = {"draftX", "draftY", "draftZ"};
     // The three groups share one appended block; later groups' offsets are shifted by what precedes them.
-    AppendedArrays all;
+    AppendedArrays all(threads);
     std::string pointHeaders, cellHeaders, draftHeaders;
     {
         std::vector<double> points = r.read.mesh.coords;
@@ -248,7 +267,7 @@ void writePolyData(std::ostream& out, const Results& r) {
 
 namespace velidor::host {
 
-void writePartingLineData(std::ostream& out, const Results& r) {
+void writePartingLineData(std::ostream& out, const Results& r, int threads) {
     std::vector<double> points;
     std::vector<std::int64_t> connectivity, offsets;
     std::vector<double> length;
@@ -264,7 +283,7 @@ void writePartingLineData(std::ostream& out, const Results& r) {
         length.push_back(loop.length);
     }
     const std::size_t pointCount = points.size() / 3, lineCount = offsets.size();
-    AppendedArrays all;
+    AppendedArrays all(threads);
     all.add("Points", "Float64", std::move(points), 3);
     const std::string pointHeaders = all.headers();
     all.add("connectivity", "Int64", std::move(connectivity));

@@ -17,18 +17,19 @@ std::vector<signed char> thicknessClassPerVoxel(const Results& results);
 // per voxel, origin and spacing in mm, with the cell arrays voxel,
 // thickness, thicknessClass, fillOrderRank (-1 not reached), fillCost and
 // flowResistance (-1 not reached), weldScore, undercutX/Y/Z and
-// knifeEdgeWidth (0 where none).
-void writeImageData(std::ostream& out, const Results& results);
+// knifeEdgeWidth (0 where none). threads: the compressor's workers (0: all
+// cores, at most 8).
+void writeImageData(std::ostream& out, const Results& results, int threads = 0);
 
 // Input: results. Output on out: VTK PolyData of the mesh (mm, zlib-compressed) with the cell
 // arrays draftX/Y/Z: the draft measure of the triangles the draft inspection
 // lists for that pull axis, -1 for the others.
-void writePolyData(std::ostream& out, const Results& results);
+void writePolyData(std::ostream& out, const Results& results, int threads = 0);
 
 // Input: results. Output: the parting line's loops as a VTK XML PolyData file
 // (polylines in the file's frame, mm, a closed loop ending at its first point;
 // cell data "length", mm) on out.
-void writePartingLineData(std::ostream& out, const Results& results);
+void writePartingLineData(std::ostream& out, const Results& results, int threads = 0);
 
 }  // namespace velidor::host
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "base/worker_threads.h"
+#include "report/run_deflate.h"
 
 namespace velidor::host {
 
@@ -21,7 +22,8 @@ namespace {
 using BlockFill = std::function<void(std::size_t, std::size_t, unsigned char*)>;
 
 // data, when not null, is compressed where it lies; else fill makes each block.
-std::vector<char> compressBlocks(const char* data, std::size_t size, int threads, const BlockFill& fill) {
+std::vector<char> compressBlocks(const char* data, std::size_t size, int threads, const BlockFill& fill,
+                                 const std::vector<unsigned>& runDistances) {
     const std::size_t blocks = (size + kVtkBlockBytes - 1) / kVtkBlockBytes;
     std::vector<std::vector<char>> packed(blocks);
     std::atomic<std::size_t> next{0};
@@ -31,12 +33,18 @@ std::vector<char> compressBlocks(const char* data, std::size_t size, int threads
     // compressed form, of which each block keeps only its own size.
     const uLong bound = compressBound(static_cast<uLong>(kVtkBlockBytes));
     std::vector<std::unique_ptr<std::uint64_t[]>> made(static_cast<std::size_t>(threads));
-    std::vector<std::vector<Bytef>> squeezed(static_cast<std::size_t>(threads), std::vector<Bytef>(bound));
+    std::vector<std::vector<Bytef>> squeezed(static_cast<std::size_t>(threads),
+                                             std::vector<Bytef>(runDistances.empty() ? bound : 0));
     if (!data)
         for (auto& buffer : made) buffer.reset(new std::uint64_t[kVtkBlockBytes / sizeof(std::uint64_t)]);
     // libdeflate writes the same zlib format as zlib, several times faster.
     std::vector<std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)>> compressors;
+    std::vector<RunDeflater> runDeflaters;
     for (int w = 0; w < threads; ++w) {
+        if (!runDistances.empty()) {
+            runDeflaters.emplace_back(runDistances);
+            continue;
+        }
         compressors.emplace_back(libdeflate_alloc_compressor(1), libdeflate_free_compressor);
         if (!compressors.back()) throw std::bad_alloc();
     }
@@ -61,14 +69,20 @@ std::vector<char> compressBlocks(const char* data, std::size_t size, int threads
                     packed[b] = last.packed;
                     continue;
                 }
-                // The fastest level: the arrays are mostly runs of one value, which it packs nearly as well.
-                const std::size_t packedSize = libdeflate_zlib_compress(compressors[w].get(), source, length,
-                                                                        squeezed[w].data(), squeezed[w].size());
-                if (packedSize == 0) {
-                    failed = true;
-                    continue;
+                if (!runDistances.empty()) {
+                    const std::vector<unsigned char>& run =
+                        runDeflaters[w].compress(reinterpret_cast<const unsigned char*>(source), length);
+                    packed[b].assign(run.begin(), run.end());
+                } else {
+                    // The fastest level: little data between the runs, which it packs nearly as well.
+                    const std::size_t packedSize = libdeflate_zlib_compress(compressors[w].get(), source, length,
+                                                                            squeezed[w].data(), squeezed[w].size());
+                    if (packedSize == 0) {
+                        failed = true;
+                        continue;
+                    }
+                    packed[b].assign(squeezed[w].data(), squeezed[w].data() + packedSize);
                 }
-                packed[b].assign(squeezed[w].data(), squeezed[w].data() + packedSize);
                 if (repeats) {
                     last.length = length;
                     std::memcpy(last.head, source, 4);
@@ -105,12 +119,14 @@ std::vector<char> compressBlocks(const char* data, std::size_t size, int threads
 
 }  // namespace
 
-std::vector<char> compressVtkBlocks(const char* data, std::size_t size, int threads) {
-    return compressBlocks(data, size, threads, {});
+std::vector<char> compressVtkBlocks(const char* data, std::size_t size, int threads,
+                                    const std::vector<unsigned>& runDistances) {
+    return compressBlocks(data, size, threads, {}, runDistances);
 }
 
-std::vector<char> compressVtkBlocks(std::size_t size, int threads, const BlockFill& fill) {
-    return compressBlocks(nullptr, size, threads, fill);
+std::vector<char> compressVtkBlocks(std::size_t size, int threads, const BlockFill& fill,
+                                    const std::vector<unsigned>& runDistances) {
+    return compressBlocks(nullptr, size, threads, fill, runDistances);
 }
 
 }  // namespace velidor::host
