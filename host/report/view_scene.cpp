@@ -32,15 +32,51 @@ CoarseGrid coarse(const GridPlan& g, int stride) {
     return {stride, (g.gridX + stride - 1) / stride, (g.gridY + stride - 1) / stride, (g.gridZ + stride - 1) / stride};
 }
 
+// The coarse cell of a voxel id from one division by the row length and two
+// small tables (a row's first cell, an x's cell), where the grid's own
+// coordinates take two 64-bit divisions and the stride three more.
+class CellIndex {
+public:
+    CellIndex(const GridPlan& g, const CoarseGrid& c)
+        : gx_(static_cast<std::size_t>(g.gridX)), narrow_(g.voxelCount() <= 0xffffffffu) {
+        xCell_.resize(gx_);
+        for (std::size_t x = 0; x < gx_; ++x) xCell_[x] = static_cast<std::uint32_t>(x / static_cast<std::size_t>(c.stride));
+        rowBase_.resize(static_cast<std::size_t>(g.gridY) * static_cast<std::size_t>(g.gridZ));
+        for (int z = 0; z < g.gridZ; ++z)
+            for (int y = 0; y < g.gridY; ++y)
+                rowBase_[static_cast<std::size_t>(y) + static_cast<std::size_t>(g.gridY) * z] = c.index(0, y / c.stride, z / c.stride);
+    }
+    // Input: a voxel id below the grid's voxel count.
+    std::size_t operator()(std::size_t id) const {
+        if (narrow_) {
+            const std::uint32_t i = static_cast<std::uint32_t>(id), row = i / static_cast<std::uint32_t>(gx_);
+            return rowBase_[row] + xCell_[i - row * static_cast<std::uint32_t>(gx_)];
+        }
+        const std::size_t row = id / gx_;
+        return rowBase_[row] + xCell_[id - row * gx_];
+    }
+    std::size_t rowBase(std::size_t row) const { return rowBase_[row]; }
+    const std::vector<std::uint32_t>& xCell() const { return xCell_; }
+
+private:
+    std::size_t gx_;
+    bool narrow_;
+    std::vector<std::uint32_t> xCell_;
+    std::vector<std::size_t> rowBase_;
+};
+
 std::vector<std::uint8_t> occupancy(const VoxelPart& part, const CoarseGrid& c) {
     const GridPlan& g = part.grid;
+    const CellIndex cells(g, c);
     std::vector<std::uint8_t> occupied(static_cast<std::size_t>(c.nx) * c.ny * c.nz, 0);
-    for (int z = 0; z < g.gridZ; ++z)
-        for (int y = 0; y < g.gridY; ++y) {
-            const std::size_t row = g.id(0, y, z);
-            for (int x = 0; x < g.gridX; ++x)
-                if (part.voxels[row + x] != kOutsideByte) occupied[c.index(x / c.stride, y / c.stride, z / c.stride)] = 1;
-        }
+    const std::size_t gx = static_cast<std::size_t>(g.gridX), rows = static_cast<std::size_t>(g.gridY) * g.gridZ;
+    const std::uint32_t* xCell = cells.xCell().data();
+    for (std::size_t row = 0; row < rows; ++row) {
+        const unsigned char* v = &part.voxels[row * gx];
+        std::uint8_t* base = &occupied[cells.rowBase(row)];
+        for (std::size_t x = 0; x < gx; ++x)
+            if (v[x] != kOutsideByte) base[xCell[x]] = 1;
+    }
     return occupied;
 }
 
@@ -105,14 +141,10 @@ void setRange(ViewLayer& layer) {
 
 }  // namespace
 
-// Findings inside the wall show on the surface cell nearest to them, so that
-// a weld line or an undercut deep in a wall still has a trace to see.
-std::int32_t nearestSurfaceCell(const ViewScene& s, const GridPlan& g, std::size_t id) {
-    const std::int32_t own = s.cellOfVoxel(g, id);
-    if (own >= 0 || id >= g.voxelCount()) return own;
-    const std::array<std::size_t, 3> at = g.coordinates(id);
-    const int cx = static_cast<int>(at[0]) / s.stride, cy = static_cast<int>(at[1]) / s.stride,
-              cz = static_cast<int>(at[2]) / s.stride;
+namespace {
+
+// The surface cell nearest to coarse cell (cx, cy, cz), within three cells, or -1.
+std::int32_t searchAround(const ViewScene& s, int cx, int cy, int cz) {
     constexpr int kReach = 3;
     for (int r = 1; r <= kReach; ++r) {
         std::int32_t best = -1;
@@ -136,15 +168,51 @@ std::int32_t nearestSurfaceCell(const ViewScene& s, const GridPlan& g, std::size
     return -1;
 }
 
+}  // namespace
+
+// Findings inside the wall show on the surface cell nearest to them, so that
+// a weld line or an undercut deep in a wall still has a trace to see.
+std::int32_t nearestSurfaceCell(const ViewScene& s, const GridPlan& g, std::size_t id) {
+    const std::int32_t own = s.cellOfVoxel(g, id);
+    if (own >= 0 || id >= g.voxelCount()) return own;
+    const std::array<std::size_t, 3> at = g.coordinates(id);
+    return searchAround(s, static_cast<int>(at[0]) / s.stride, static_cast<int>(at[1]) / s.stride,
+                        static_cast<int>(at[2]) / s.stride);
+}
+
 namespace {
 
-std::int32_t nearestCell(const ViewScene& s, const GridPlan& g, std::size_t id) { return nearestSurfaceCell(s, g, id); }
+// nearestSurfaceCell for many voxels: the answer depends on the voxel's
+// coarse cell alone, so each cell is searched around once.
+class NearestCells {
+public:
+    NearestCells(const ViewScene& s, const GridPlan& g)
+        : s_(s), cells_(g, CoarseGrid{s.stride, s.cellsX, s.cellsY, s.cellsZ}), voxelCount_(g.voxelCount()),
+          memo_(s.cellOf.size(), kUnknown) {}
+    std::int32_t operator()(std::size_t id) {
+        if (id >= voxelCount_) return -1;
+        const std::size_t c = cells_(id);
+        if (s_.cellOf[c] >= 0) return s_.cellOf[c];
+        std::int32_t& known = memo_[c];
+        if (known == kUnknown) {
+            const std::size_t nx = static_cast<std::size_t>(s_.cellsX), ny = static_cast<std::size_t>(s_.cellsY);
+            known = searchAround(s_, static_cast<int>(c % nx), static_cast<int>((c / nx) % ny), static_cast<int>(c / (nx * ny)));
+        }
+        return known;
+    }
+
+private:
+    static constexpr std::int32_t kUnknown = -2;
+    const ViewScene& s_;
+    CellIndex cells_;
+    std::size_t voxelCount_;
+    std::vector<std::int32_t> memo_;
+};
 
 // Marks (value 1, or the most severe value) the cells of a voxel list.
-void markVoxels(ViewLayer& layer, const ViewScene& s, const GridPlan& g, const std::vector<unsigned int>& ids,
-                float value) {
+void markVoxels(ViewLayer& layer, NearestCells& nearestCell, const std::vector<unsigned int>& ids, float value) {
     for (const unsigned int id : ids) {
-        const std::int32_t c = nearestCell(s, g, id);
+        const std::int32_t c = nearestCell(id);
         if (c >= 0 && !(layer.values[c] >= value)) layer.values[c] = value;
     }
 }
@@ -206,6 +274,13 @@ void addDraftLayer(ViewScene& s, const Results& r, int axis) {
 
 std::int32_t ViewScene::cellOfVoxel(const GridPlan& grid, std::size_t id) const {
     if (id >= grid.voxelCount()) return -1;
+    if (id <= 0xffffffffu) {
+        // 32-bit divisions: several times faster than the grid's 64-bit ones.
+        const std::uint32_t i = static_cast<std::uint32_t>(id), gx = static_cast<std::uint32_t>(grid.gridX),
+                            gy = static_cast<std::uint32_t>(grid.gridY), st = static_cast<std::uint32_t>(stride);
+        const std::uint32_t row = i / gx, x = i - row * gx, z = row / gy, y = row - z * gy;
+        return cellOf[x / st + static_cast<std::size_t>(cellsX) * (y / st + static_cast<std::size_t>(cellsY) * (z / st))];
+    }
     const std::array<std::size_t, 3> at = grid.coordinates(id);
     const std::size_t st = static_cast<std::size_t>(stride);
     return cellOf[at[0] / st + static_cast<std::size_t>(cellsX) *
@@ -251,10 +326,20 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
     s.layers.reserve(kLayerCount);
     // Wall thickness: the thickest voxel of a cell, the wall it belongs to.
     ViewLayer& thickness = addLayer(s, "thickness", "Wall thickness", "mm");
-    for (std::size_t id = 0; id < part.voxels.size() && id < r.thickness.values.size(); ++id) {
-        if (part.voxels[id] == kOutsideByte) continue;
-        const std::int32_t cell = s.cellOfVoxel(g, id);
-        if (cell >= 0 && !(thickness.values[cell] >= r.thickness.values[id])) thickness.values[cell] = r.thickness.values[id];
+    {
+        const CellIndex cells(g, c);
+        const std::size_t gx = static_cast<std::size_t>(g.gridX);
+        const std::size_t voxels = std::min(part.voxels.size(), r.thickness.values.size());
+        for (std::size_t row = 0; row * gx < voxels; ++row) {
+            const std::size_t first = row * gx, end = std::min(voxels, first + gx);
+            const std::int32_t* cellOf = &s.cellOf[cells.rowBase(row)];
+            for (std::size_t id = first; id < end; ++id) {
+                if (part.voxels[id] == kOutsideByte) continue;
+                const std::int32_t cell = cellOf[cells.xCell()[id - first]];
+                const float t = r.thickness.values[id];
+                if (cell >= 0 && !(thickness.values[cell] >= t)) thickness.values[cell] = t;
+            }
+        }
     }
     setRange(thickness);
 
@@ -264,11 +349,12 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
     classes.categories = {"within limits"};
     static const int severity[7] = {3, 2, 2, 3, 4, 4, 1};
     for (std::size_t k = 0; k < r.thickness.classes.size() && k < 7; ++k) classes.categories.push_back(r.thickness.classes[k].name);
+    NearestCells nearestCell(s, g);
     // Severity decides which class a mixed cell shows; the value is the category.
     std::vector<int> cellSeverity(classes.values.size(), 0);
     for (std::size_t k = 0; k < r.thickness.classes.size() && k < 7; ++k)
         for (const unsigned int id : r.thickness.classes[k].ids) {
-            const std::int32_t cell = nearestCell(s, g, id);
+            const std::int32_t cell = nearestCell(id);
             if (cell >= 0 && severity[k] > cellSeverity[cell]) {
                 cellSeverity[cell] = severity[k];
                 classes.values[cell] = static_cast<float>(k + 1);
@@ -284,7 +370,7 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
         layer.categorical = true;
         layer.categories = {"free", "undercut"};
         std::fill(layer.values.begin(), layer.values.end(), 0.0f);
-        markVoxels(layer, s, g, r.undercuts.voxels[axis].ids, 1.0f);
+        markVoxels(layer, nearestCell, r.undercuts.voxels[axis].ids, 1.0f);
     }
     for (int axis = 0; axis < 3; ++axis) {
         ViewLayer* draft = findLayer(s, std::string("draft-") + "xyz"[axis]);
@@ -295,7 +381,7 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
     knives.categorical = true;
     knives.categories = {"no knife edge", "knife edge"};
     std::fill(knives.values.begin(), knives.values.end(), 0.0f);
-    markVoxels(knives, s, g, r.knives.edges.ids, 1.0f);
+    markVoxels(knives, nearestCell, r.knives.edges.ids, 1.0f);
 
     addLayer(s, "fill-order", "Fill order (share of the volume filled)", "%");
     addLayer(s, "fill-cost", "Fill cost (path times flow resistance)", "voxel edges x resistance");
@@ -401,8 +487,9 @@ void updateFillLayers(ViewScene& s, const Results& r) {
         }
         setRange(*pressure);
     }
+    NearestCells nearestCell(s, g);
     for (std::size_t k = 0; k < r.weld.ids.size(); ++k) {
-        const std::int32_t cell = nearestCell(s, g, r.weld.ids[k]);
+        const std::int32_t cell = nearestCell(r.weld.ids[k]);
         const float score = k < r.weld.scores.size() ? r.weld.scores[k] : 1.0f;
         if (cell >= 0 && !(weld.values[cell] >= score)) weld.values[cell] = score;
     }
