@@ -156,5 +156,58 @@ TEST(ViewScene, FillTimeAndNormalisedCostFollowTheFill) {
     for (const char* key : {"\"fill-time\"", "\"fill-cost-mm\""}) EXPECT_NE(description.find(key), std::string::npos) << key;
 }
 
+// The scene's layers, built through row tables and per-cell searches, equal
+// the plain voxel-by-voxel mapping: thickness the largest of a cell's voxels,
+// fill order and time from the first voxel reached, pressure the largest,
+// and findings deep in the wall on the nearest surface cell.
+TEST(ViewScene, LayersEqualThePlainVoxelByVoxelMapping) {
+    for (const double voxel : {0.25, 0.35}) {
+        SCOPED_TRACE(voxel);
+        Results r = analyseBox(voxel);
+        const GridPlan& g = r.grid.part.grid;
+        // Every third part voxel an undercut along x, many of them deep inside.
+        std::vector<unsigned int> undercut;
+        for (std::size_t id = 0; id < r.grid.part.voxels.size(); ++id)
+            if (r.grid.part.voxels[id] != kOutsideByte && id % 3 == 0) undercut.push_back(static_cast<unsigned int>(id));
+        r.undercuts.voxels[0].ids = undercut;
+        for (const std::size_t maxCells : {std::size_t(1) << 20, std::size_t(600)}) {
+            const ViewScene s = buildViewScene(r, maxCells);
+            const std::size_t n = s.faces.size();
+            std::vector<float> thickness(n, std::nanf("")), order(n, std::nanf("")), pressure(n, std::nanf("")),
+                undercutX(n, 0.0f);
+            for (std::size_t id = 0; id < r.grid.part.voxels.size(); ++id) {
+                const std::int32_t c = s.cellOfVoxel(g, id);
+                if (r.grid.part.voxels[id] == kOutsideByte || c < 0) continue;
+                if (!(thickness[c] >= r.thickness.values[id])) thickness[c] = r.thickness.values[id];
+            }
+            for (std::size_t k = 0; k < r.fill.order.size(); ++k) {
+                const std::int32_t c = s.cellOfVoxel(g, r.fill.order[k]);
+                if (c < 0) continue;
+                if (!std::isfinite(order[c])) order[c] = static_cast<float>(100.0 * k / r.grid.part.partVoxelCount);
+                if (k < r.pressure.pressure.size() && !(pressure[c] >= r.pressure.pressure[k])) pressure[c] = r.pressure.pressure[k];
+            }
+            std::size_t deep = 0;
+            for (const unsigned int id : undercut) {
+                deep += s.cellOfVoxel(g, id) < 0;
+                const std::int32_t c = nearestSurfaceCell(s, g, id);
+                if (c >= 0) undercutX[c] = 1.0f;
+            }
+            if (s.stride > 1) {
+                EXPECT_GT(deep, 0u);
+            }
+            const auto same = [](const std::vector<float>& a, const std::vector<float>& b) {
+                if (a.size() != b.size()) return false;
+                for (std::size_t k = 0; k < a.size(); ++k)
+                    if (!(a[k] == b[k] || (std::isnan(a[k]) && std::isnan(b[k])))) return false;
+                return true;
+            };
+            EXPECT_TRUE(same(layer(s, "thickness").values, thickness));
+            EXPECT_TRUE(same(layer(s, "fill-order").values, order));
+            EXPECT_TRUE(same(layer(s, "pressure").values, pressure));
+            EXPECT_TRUE(same(layer(s, "undercut-x").values, undercutX));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velidor::host::test
