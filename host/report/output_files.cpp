@@ -7,6 +7,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/worker_threads.h"
 #include "report/png_maps.h"
 #include "report/staging_folder.h"
 #include "report/vtk_files.h"
@@ -136,7 +137,7 @@ std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& opt
     };
     for (int axis = 0; axis < 3; ++axis) {
         if (!options.allAxes && axis != options.pullAxis) continue;
-        for (auto& map : renderMaps(results, axis))
+        for (auto& map : renderMaps(results, axis, options.threads > 0 ? options.threads : availableCores()))
             stage(map.first, std::function<void(const std::string&)>(
                                  [&](const std::string& path) { writePng(path, map.second); }));
     }

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 
+#include "base/worker_threads.h"
 #include "fill/fill_units.h"
 #include "report/map_text.h"
 #include "report/part_views.h"
@@ -119,12 +121,57 @@ void scaleBar(Canvas& c, int x, int y, double pixelsPerMm, int maxPixels) {
     drawText(c, x, y - 17, text("%g mm", length));
 }
 
+// The voxels the maps colour: each cell's front voxel and those the 3D views
+// show. Their colours' inputs are held per slot (the voxel's rank among them
+// in id order, from a bitmap's running counts), so no map holds an array the
+// size of the grid.
+class MapVoxels {
+public:
+    explicit MapVoxels(std::size_t voxelCount) : voxelCount_(voxelCount), bits_((voxelCount + 63) / 64, 0) {}
+    void add(std::size_t id) { bits_[id >> 6] |= std::uint64_t{1} << (id & 63); }
+    void seal() {
+        before_.resize(bits_.size());
+        std::uint32_t n = 0;
+        for (std::size_t w = 0; w < bits_.size(); ++w) {
+            before_[w] = n;
+            n += static_cast<std::uint32_t>(__builtin_popcountll(bits_[w]));
+        }
+        count_ = n;
+    }
+    std::size_t count() const { return count_; }
+    bool has(std::size_t id) const { return id < voxelCount_ && ((bits_[id >> 6] >> (id & 63)) & 1u) != 0; }
+    // Input: an id that has().
+    std::uint32_t slot(std::size_t id) const {
+        const std::uint64_t below = bits_[id >> 6] & ((std::uint64_t{1} << (id & 63)) - 1);
+        return before_[id >> 6] + static_cast<std::uint32_t>(__builtin_popcountll(below));
+    }
+
+private:
+    std::size_t voxelCount_;
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint32_t> before_;
+    std::size_t count_ = 0;
+};
+
+// What the maps colour their voxels by, per slot of MapVoxels.
+struct VoxelValues {
+    std::vector<signed char> thicknessClass;  // as thicknessClassPerVoxel
+    std::vector<float> rank;                  // fill order share, -1 not reached
+    std::vector<unsigned char> onWeldLine;    // within a voxel of a weld or meld line
+    std::vector<float> pressureShare;         // of the gate's, -1 none
+    std::vector<unsigned char> risk;
+    std::vector<unsigned char> undercut;      // along the map's axis
+    std::vector<float> knifeWidth;            // -1 none
+};
+
 // The projection every map starts from: per cell, the part voxel nearest to
-// the viewer (largest coordinate along the axis), or kNone.
+// the viewer (largest coordinate along the axis), or kNone. Once the views
+// are drawn, front and the views' voxels hold slots of `voxels` instead of ids.
 struct Projection {
     MapFrame frame;
     std::vector<unsigned int> front;
     std::array<VoxelRaster, 2> views;  // the two 3D views' faces, drawn once for every map
+    VoxelValues values;
     unsigned int& cell(int r, int u) { return front[r + static_cast<std::size_t>(frame.cellsRight) * u]; }
 };
 
@@ -133,19 +180,97 @@ int coordinate(const GridPlan& g, unsigned int id, int k) {
     return static_cast<int>(k == 0 ? id % gx : k == 1 ? (id / gx) % gy : id / (gx * gy));
 }
 
+// Row by row, so no voxel's coordinates are divided out of its id.
 Projection project(const Results& r, int axis) {
     Projection p;
     p.frame = mapFrame(r.grid.part.grid, axis);
     p.front.assign(static_cast<std::size_t>(p.frame.cellsRight) * p.frame.cellsUp, kNone);
     const GridPlan& g = r.grid.part.grid;
-    for (std::size_t id = 0; id < r.grid.part.voxels.size(); ++id) {
-        if (r.grid.part.voxels[id] == kOutsideByte) continue;
-        const int c[3] = {coordinate(g, static_cast<unsigned>(id), 0), coordinate(g, static_cast<unsigned>(id), 1),
-                          coordinate(g, static_cast<unsigned>(id), 2)};
-        unsigned int& slot = p.cell(c[p.frame.right], c[p.frame.up]);
-        if (slot == kNone || coordinate(g, slot, axis) < c[axis]) slot = static_cast<unsigned int>(id);
-    }
+    std::vector<int> depthOf(p.front.size(), -1);  // the front voxel's coordinate along the axis
+    const std::size_t gx = static_cast<std::size_t>(g.gridX);
+    for (int z = 0; z < g.gridZ; ++z)
+        for (int y = 0; y < g.gridY; ++y) {
+            const std::size_t row = g.id(0, static_cast<std::size_t>(y), static_cast<std::size_t>(z));
+            if (row >= r.grid.part.voxels.size()) continue;
+            const unsigned char* v = &r.grid.part.voxels[row];
+            for (std::size_t x = 0; x < gx; ++x) {
+                if (v[x] == kOutsideByte) continue;
+                const int c[3] = {static_cast<int>(x), y, z};
+                const std::size_t at = c[p.frame.right] + static_cast<std::size_t>(p.frame.cellsRight) * c[p.frame.up];
+                if (p.front[at] == kNone || depthOf[at] < c[axis]) {
+                    p.front[at] = static_cast<unsigned int>(row + x);
+                    depthOf[at] = c[axis];
+                }
+            }
+        }
     return p;
+}
+
+// Inputs: results, p with its front and views drawn. Collects the voxels they
+// show, turns their ids into slots and gathers each slot's values.
+void gatherValues(const Results& r, Projection& p) {
+    const GridPlan& g = r.grid.part.grid;
+    const std::size_t voxelCount = r.grid.part.voxels.size();
+    MapVoxels voxels(voxelCount);
+    for (const unsigned int id : p.front)
+        if (id != kNone) voxels.add(id);
+    for (const VoxelRaster& view : p.views)
+        for (std::size_t pixel = 0; pixel < view.face.size(); ++pixel)
+            if (view.face[pixel] != VoxelRaster::kNoFace) voxels.add(view.voxel[pixel]);
+    voxels.seal();
+    for (unsigned int& id : p.front)
+        if (id != kNone) id = voxels.slot(id);
+    for (VoxelRaster& view : p.views)
+        for (std::size_t pixel = 0; pixel < view.face.size(); ++pixel)
+            if (view.face[pixel] != VoxelRaster::kNoFace) view.voxel[pixel] = voxels.slot(view.voxel[pixel]);
+
+    VoxelValues& v = p.values;
+    const std::size_t count = voxels.count();
+    // Milder classes first so that the stronger ones overwrite them, as thicknessClassPerVoxel.
+    v.thicknessClass.assign(count, 0);
+    const signed char codes[6] = {-2, -1, 1, 2, -3, 3};
+    const int order[6] = {1, 2, 0, 3, 4, 5};
+    for (const int k : order) {
+        if (k >= static_cast<int>(r.thickness.classes.size())) continue;
+        for (const unsigned int id : r.thickness.classes[k].ids)
+            if (voxels.has(id)) v.thicknessClass[voxels.slot(id)] = codes[k];
+    }
+    const std::size_t n = r.fill.order.size();
+    v.rank.assign(count, -1.0f);
+    v.pressureShare.assign(count, -1.0f);
+    v.risk.assign(count, kNoFillRisk);
+    const FillPressure& pressure = r.pressure;
+    const double top = pressure.gatePressureMPa > 0.0 ? pressure.gatePressureMPa : 1.0;
+    const std::size_t pressured = std::min(pressure.pressure.size(), n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const unsigned int id = r.fill.order[k];
+        if (!voxels.has(id)) continue;
+        const std::uint32_t slot = voxels.slot(id);
+        v.rank[slot] = n > 1 ? static_cast<float>(k) / (n - 1) : 0.0f;
+        if (k < pressured) {
+            v.pressureShare[slot] = static_cast<float>(std::clamp(pressure.pressure[k] / top, 0.0, 1.0));
+            v.risk[slot] = pressure.risk[k];
+        }
+    }
+    // On the 3D views the weld and meld lines show on the surface voxels over them.
+    v.onWeldLine.assign(count, 0);
+    for (const WeldLine& line : r.weld.lines)
+        for (const unsigned int id : line.ids) {
+            if (id >= voxelCount) continue;
+            const std::array<std::size_t, 3> at = g.coordinates(id);
+            for (int dz = -1; dz <= 1; ++dz)
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const std::size_t near = g.id(at[0] + dx, at[1] + dy, at[2] + dz);
+                        if (voxels.has(near)) v.onWeldLine[voxels.slot(near)] = 1;
+                    }
+        }
+    v.undercut.assign(count, 0);
+    for (const unsigned int id : r.undercuts.voxels[p.frame.axis].ids)
+        if (voxels.has(id)) v.undercut[voxels.slot(id)] = 1;
+    v.knifeWidth.assign(count, -1.0f);
+    for (std::size_t k = 0; k < r.knives.edges.ids.size(); ++k)
+        if (voxels.has(r.knives.edges.ids[k])) v.knifeWidth[voxels.slot(r.knives.edges.ids[k])] = r.knives.widths[k];
 }
 
 int viewSide(const MapFrame& f) { return std::clamp(f.cellsUp * f.scale, kMinViewSide, kMaxViewSide); }
@@ -230,7 +355,7 @@ std::vector<unsigned char> columnMarks(const Results& r, const MapFrame& f, cons
 Image thicknessMap(const Results& r, Projection& p) {
     const MapFrame& f = p.frame;
     Canvas c = blankImage(f, "Wall thickness");
-    const std::vector<signed char> cls = thicknessClassPerVoxel(r);
+    const std::vector<signed char>& cls = p.values.thicknessClass;
     static const Colour classColours[7] = {{40, 40, 160},  {70, 110, 230}, {150, 190, 250}, kNeutralPart,
                                            {250, 180, 80}, {230, 90, 40},  {150, 20, 20}};
     paintCells(c.img, f, [&](int rr, int u, bool& paint) {
@@ -269,9 +394,7 @@ Image fillMap(const Results& r, Projection& p) {
     Canvas c = blankImage(f, "Fill time");
     const GridPlan& g = r.grid.part.grid;
     const std::size_t n = r.fill.order.size();
-    std::vector<float> rank(r.grid.part.voxels.size(), -1.0f);
-    for (std::size_t k = 0; k < n; ++k)
-        if (r.fill.order[k] < rank.size()) rank[r.fill.order[k]] = n > 1 ? static_cast<float>(k) / (n - 1) : 0.0f;
+    const std::vector<float>& rank = p.values.rank;
     std::vector<unsigned int> lineIds;
     for (const WeldLine& line : r.weld.lines) lineIds.insert(lineIds.end(), line.ids.begin(), line.ids.end());
     const std::vector<unsigned char> weld = columnMarks(r, f, lineIds);
@@ -282,16 +405,7 @@ Image fillMap(const Results& r, Projection& p) {
         if (weld[rr + static_cast<std::size_t>(f.cellsRight) * u]) return kWeldColour;
         return rank[id] < 0.0f ? Colour{90, 90, 90} : viridis(rank[id]);
     });
-    // On the 3D views the weld and meld lines show on the surface voxels over them.
-    std::vector<unsigned char> onLine(r.grid.part.voxels.size(), 0);
-    for (const WeldLine& line : r.weld.lines)
-        for (const unsigned int id : line.ids) {
-            const std::array<std::size_t, 3> at = g.coordinates(id);
-            for (int dz = -1; dz <= 1; ++dz)
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx)
-                        onLine[g.id(at[0] + dx, at[1] + dy, at[2] + dz)] = 1;
-        }
+    const std::vector<unsigned char>& onLine = p.values.onWeldLine;
     const std::array<PartView, 2> views = voxelViews(c, p, [&](unsigned int id) {
         if (onLine[id]) return kWeldColour;
         return rank[id] < 0.0f ? Colour{90, 90, 90} : viridis(rank[id]);
@@ -329,15 +443,8 @@ Image pressureMap(const Results& r, Projection& p) {
     const GridPlan& g = r.grid.part.grid;
     const FillPressure& pressure = r.pressure;
     const Colour shortShot{220, 30, 30}, hesitation{250, 150, 20};
-    std::vector<float> share(r.grid.part.voxels.size(), -1.0f);
-    std::vector<unsigned char> risk(r.grid.part.voxels.size(), kNoFillRisk);
-    const double top = pressure.gatePressureMPa > 0.0 ? pressure.gatePressureMPa : 1.0;
-    for (std::size_t k = 0; k < pressure.pressure.size() && k < r.fill.order.size(); ++k) {
-        const unsigned int id = r.fill.order[k];
-        if (id >= share.size()) continue;
-        share[id] = static_cast<float>(std::clamp(pressure.pressure[k] / top, 0.0, 1.0));
-        risk[id] = pressure.risk[k];
-    }
+    const std::vector<float>& share = p.values.pressureShare;
+    const std::vector<unsigned char>& risk = p.values.risk;
     auto colour = [&](unsigned int id) {
         if (risk[id] == kShortShotRisk) return shortShot;
         if (risk[id] == kHesitationRisk) return hesitation;
@@ -379,9 +486,7 @@ Image undercutMap(const Results& r, Projection& p) {
         if (!paint) return kBackground;
         return marks[rr + static_cast<std::size_t>(f.cellsRight) * u] ? kUndercutColour : kNeutralPart;
     });
-    std::vector<unsigned char> undercut(r.grid.part.voxels.size(), 0);
-    for (const unsigned int id : r.undercuts.voxels[f.axis].ids)
-        if (id < undercut.size()) undercut[id] = 1;
+    const std::vector<unsigned char>& undercut = p.values.undercut;
     voxelViews(c, p, [&](unsigned int id) { return undercut[id] ? kUndercutColour : kNeutralPart; });
     int x = kMargin;
     const int y = c.img.height - kLegendBand + 8;
@@ -398,11 +503,10 @@ Image knifeMap(const Results& r, Projection& p) {
     Canvas c = blankImage(f, "Knife edges");
     const double top = std::max(r.knives.threshold, 1e-9);
     std::vector<float> width(static_cast<std::size_t>(f.cellsRight) * f.cellsUp, -1.0f);
-    std::vector<float> voxelWidth(r.grid.part.voxels.size(), -1.0f);
+    const std::vector<float>& voxelWidth = p.values.knifeWidth;
     for (std::size_t k = 0; k < r.knives.edges.ids.size(); ++k) {
         const unsigned int id = r.knives.edges.ids[k];
         if (id >= r.grid.part.voxels.size()) continue;
-        voxelWidth[id] = r.knives.widths[k];
         float& w = width[coordinate(r.grid.part.grid, id, f.right) +
                          static_cast<std::size_t>(f.cellsRight) * coordinate(r.grid.part.grid, id, f.up)];
         if (w < 0.0f || r.knives.widths[k] < w) w = r.knives.widths[k];
@@ -539,10 +643,13 @@ MapFrame mapFrame(const GridPlan& g, int axis) {
     return f;
 }
 
-std::vector<std::pair<std::string, Image>> renderMaps(const Results& r, int axis) {
+std::vector<std::pair<std::string, Image>> renderMaps(const Results& r, int axis, int threads) {
     const std::string suffix = std::string("_") + "xyz"[axis] + ".png";
     Projection p = project(r, axis);
-    for (int k = 0; k < 2; ++k) p.views[k] = voxelRaster(r, kViewFrom[k], viewSide(p.frame));
+    parallelSlices(std::max(1, std::min(threads, 2)), 2, [&](long long k0, long long k1) {
+        for (long long k = k0; k < k1; ++k) p.views[k] = voxelRaster(r, kViewFrom[k], viewSide(p.frame));
+    });
+    gatherValues(r, p);
     std::vector<std::pair<std::string, Image>> maps;
     maps.emplace_back("thickness" + suffix, thicknessMap(r, p));
     maps.emplace_back("fill" + suffix, fillMap(r, p));

@@ -43,7 +43,8 @@ MapFrame mapFrame(const GridPlan& grid, int axis);
 
 // Inputs: results, axis. Output: the maps along the axis, named
 // "<analysis>_<axis>.png": thickness, fill, undercuts, knife_edges, draft.
-std::vector<std::pair<std::string, Image>> renderMaps(const Results& results, int axis);
+// threads: workers for the 3D views (at most 2 used).
+std::vector<std::pair<std::string, Image>> renderMaps(const Results& results, int axis, int threads = 1);
 
 // Inputs: path, image. Writes an 8-bit RGB PNG. Throws InputError naming path.
 void writePng(const std::string& path, const Image& image);
