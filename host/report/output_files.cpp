@@ -5,7 +5,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <exception>
+#include <new>
 #include <system_error>
+#include <thread>
+#include <utility>
 
 #include "base/worker_threads.h"
 #include "report/png_maps.h"
@@ -130,21 +134,63 @@ void OutputBatch::commit() {
 std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& options, const Results& results) {
     prepareOutputDirectory(options.outDir);
     const fs::path dir(options.outDir);
-    std::vector<std::string> paths;
-    auto stage = [&](const std::string& name, const auto& write) {
-        paths.push_back((dir / name).string());
-        batch.stage(paths.back(), write);
+    const int threads = options.threads > 0 ? options.threads : availableCores();
+    // The maps are drawn and encoded on a thread of their own while the VTI
+    // file is compressed on the others; they are staged once both are done.
+    std::vector<std::pair<std::string, std::string>> maps;  // name, PNG bytes
+    std::exception_ptr mapsFailed;
+    auto drawMaps = [&] {
+        try {
+            for (int axis = 0; axis < 3; ++axis) {
+                if (!options.allAxes && axis != options.pullAxis) continue;
+                for (auto& map : renderMaps(results, axis, threads)) maps.emplace_back(map.first, encodePng(map.second));
+            }
+        } catch (...) {
+            mapsFailed = std::current_exception();
+        }
     };
-    for (int axis = 0; axis < 3; ++axis) {
-        if (!options.allAxes && axis != options.pullAxis) continue;
-        for (auto& map : renderMaps(results, axis, options.threads > 0 ? options.threads : availableCores()))
-            stage(map.first, std::function<void(const std::string&)>(
-                                 [&](const std::string& path) { writePng(path, map.second); }));
+    std::thread mapsThread;
+    try {
+        if (threads > 1) mapsThread = std::thread(drawMaps);
+    } catch (const std::system_error&) {
+        // No thread to be had: drawn below on this one.
     }
-    stage("part.vti", std::function<void(std::ostream&)>([&](std::ostream& out) { writeImageData(out, results, options.threads); }));
-    stage("part.vtp", std::function<void(std::ostream&)>([&](std::ostream& out) { writePolyData(out, results, options.threads); }));
-    stage("parting_line.vtp",
-          std::function<void(std::ostream&)>([&](std::ostream& out) { writePartingLineData(out, results, options.threads); }));
+    std::vector<std::string> vtkPaths;
+    std::exception_ptr vtkFailed;
+    try {
+        auto stage = [&](const std::string& name, const std::function<void(std::ostream&)>& write) {
+            vtkPaths.push_back((dir / name).string());
+            batch.stage(vtkPaths.back(), write);
+        };
+        stage("part.vti", [&](std::ostream& out) { writeImageData(out, results, threads); });
+        stage("part.vtp", [&](std::ostream& out) { writePolyData(out, results, threads); });
+        stage("parting_line.vtp", [&](std::ostream& out) { writePartingLineData(out, results, threads); });
+    } catch (...) {
+        vtkFailed = std::current_exception();
+    }
+    if (mapsThread.joinable()) mapsThread.join();
+    else drawMaps();
+    if (vtkFailed) std::rethrow_exception(vtkFailed);
+    if (mapsFailed) {
+        try {
+            std::rethrow_exception(mapsFailed);
+        } catch (const InputError&) {
+            throw;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw InputError(options.outDir + ": drawing the maps failed (" + e.what() + ")");
+        }
+    }
+    // The maps come first in the list, as they always have.
+    std::vector<std::string> paths;
+    for (const auto& map : maps) {
+        paths.push_back((dir / map.first).string());
+        batch.stage(paths.back(), std::function<void(std::ostream&)>([&](std::ostream& out) {
+                        out.write(map.second.data(), static_cast<std::streamsize>(map.second.size()));
+                    }));
+    }
+    paths.insert(paths.end(), vtkPaths.begin(), vtkPaths.end());
     return paths;
 }
 

@@ -129,6 +129,10 @@ VoxelRaster voxelRaster(const Results& r, const std::array<double, 3>& toViewer,
     const GridPlan& g = r.grid.part.grid;
     const std::size_t steps[3] = {1, static_cast<std::size_t>(g.gridX), g.layerSize()};
     const double h = 0.5 * g.voxelSize;
+    // The surface voxels in id order, found in one pass for the three facing sides.
+    std::vector<unsigned int> surface;
+    for (std::size_t id = 0; id < r.grid.part.voxels.size(); ++id)
+        if (r.grid.part.voxels[id] == kSurfaceByte) surface.push_back(static_cast<unsigned int>(id));
     for (int axis = 0; axis < 3; ++axis)
         for (const int s : {-1, 1}) {
             Vec normal = {0, 0, 0};
@@ -137,9 +141,8 @@ VoxelRaster voxelRaster(const Results& r, const std::array<double, 3>& toViewer,
             raster.light[face] = camera.shade(normal);
             if (!camera.facing(normal)) continue;
             const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            for (std::size_t id = 0; id < r.grid.part.voxels.size(); ++id) {
+            for (const std::size_t id : surface) {
                 // Part voxels never touch the grid border, so the neighbour exists.
-                if (r.grid.part.voxels[id] != kSurfaceByte) continue;
                 if (r.grid.part.voxels[s > 0 ? id + steps[axis] : id - steps[axis]] != kOutsideByte) continue;
                 const std::array<double, 3> c = g.centre(id);
                 Vec q[4];

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "base/worker_threads.h"
 #include "fill/fill_units.h"
@@ -532,7 +535,7 @@ Image knifeMap(const Results& r, Projection& p) {
     return finish(c);
 }
 
-Image draftMap(const Results& r, const MapFrame& f) {
+Image draftMap(const Results& r, const MapFrame& f, int threads) {
     Canvas c = blankImage(f, std::string("Draft, pulled along ") + "xyz"[f.axis]);
     Image& img = c.img;
     const int axis = f.axis;
@@ -606,10 +609,13 @@ Image draftMap(const Results& r, const MapFrame& f) {
             }
         }
     }
-    for (int k = 0; k < 2; ++k)
-        placeView(c, f, k, meshView(r, kViewFrom[k], viewSide(f), [&](int t) {
-                      return measure[t] < 0.0f ? kNeutralPart : scale(measure[t] / limit);
-                  }));
+    std::array<PartView, 2> views;
+    parallelSlices(std::max(1, std::min(threads, 2)), 2, [&](long long k0, long long k1) {
+        for (long long k = k0; k < k1; ++k)
+            views[k] = meshView(r, kViewFrom[k], viewSide(f),
+                                [&](int t) { return measure[t] < 0.0f ? kNeutralPart : scale(measure[t] / limit); });
+    });
+    for (int k = 0; k < 2; ++k) placeView(c, f, k, std::move(views[k]));
     const int y = img.height - kLegendBand + 8;
     colourBar(c, kMargin, y, 200, scale, "0\u00b0", text("%g\u00b0", r.draft.thresholdDegrees));
     drawText(c, kMargin + 210, y - 1,
@@ -655,28 +661,43 @@ std::vector<std::pair<std::string, Image>> renderMaps(const Results& r, int axis
     maps.emplace_back("fill" + suffix, fillMap(r, p));
     maps.emplace_back("undercuts" + suffix, undercutMap(r, p));
     maps.emplace_back("knife_edges" + suffix, knifeMap(r, p));
-    maps.emplace_back("draft" + suffix, draftMap(r, p.frame));
+    maps.emplace_back("draft" + suffix, draftMap(r, p.frame, threads));
     maps.emplace_back("pressure" + suffix, pressureMap(r, p));
     return maps;
 }
 
-void writePng(const std::string& path, const Image& image) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) throw InputError(path + ": cannot create the file");
+namespace {
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    bool failed = false;
+    try {
+        out->append(reinterpret_cast<const char*>(data), length);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) png_error(png, "no memory for the PNG");
+}
+
+void flushNothing(png_structp) {}
+
+}  // namespace
+
+std::string encodePng(const Image& image) {
+    // On the heap: the longjmp of a failure leaves locals changed since setjmp undefined.
+    const auto bytes = std::make_unique<std::string>();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
-        throw InputError(path + ": cannot start the PNG encoder");
+        throw std::bad_alloc();
     }
     std::vector<png_bytep> rows(image.height);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        throw InputError(path + ": writing the PNG failed");
+        throw std::runtime_error("encoding a PNG failed");
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, bytes.get(), appendBytes, flushNothing);
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     for (int y = 0; y < image.height; ++y)
@@ -684,7 +705,20 @@ void writePng(const std::string& path, const Image& image) {
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) throw InputError(path + ": writing the PNG failed");
+    return std::move(*bytes);
+}
+
+void writePng(const std::string& path, const Image& image) {
+    std::string bytes;
+    try {
+        bytes = encodePng(image);
+    } catch (const std::exception&) {
+        throw InputError(path + ": writing the PNG failed");
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) throw InputError(path + ": cannot create the file");
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) throw InputError(path + ": writing the PNG failed");
 }
 
 }  // namespace velidor::host

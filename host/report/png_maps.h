@@ -46,6 +46,10 @@ MapFrame mapFrame(const GridPlan& grid, int axis);
 // threads: workers for the 3D views (at most 2 used).
 std::vector<std::pair<std::string, Image>> renderMaps(const Results& results, int axis, int threads = 1);
 
+// Input: image. Output: its 8-bit RGB PNG file's bytes. Throws
+// std::bad_alloc or std::runtime_error.
+std::string encodePng(const Image& image);
+
 // Inputs: path, image. Writes an 8-bit RGB PNG. Throws InputError naming path.
 void writePng(const std::string& path, const Image& image);
 

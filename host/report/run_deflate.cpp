@@ -151,15 +151,31 @@ RunDeflater::RunDeflater(const std::vector<unsigned>& distances) {
             distances_.push_back(d);
 }
 
-const std::vector<unsigned char>& RunDeflater::compress(const unsigned char* data, std::size_t size) {
+RunDeflater::Packed RunDeflater::compress(const unsigned char* data, std::size_t size) {
     // Tokens: a literal byte, or kMatchFlag | length << 8 | index of its distance.
-    tokens_.clear();
     std::uint32_t litFreq[286] = {0}, distFreq[30] = {0};
     int distCodes[4];
     for (std::size_t k = 0; k < distances_.size(); ++k) distCodes[k] = distanceCode(distances_[k]);
+    // Repeats are looked for where a value starts (the smallest distance, an
+    // element, when it is short) and where a repeat ended, so data between
+    // runs costs a look a value rather than a byte.
+    std::size_t unit = 1;
+    if (!distances_.empty()) unit = *std::min_element(distances_.begin(), distances_.end());
+    if (unit > 8 || (unit & (unit - 1)) != 0) unit = 1;
+    const std::size_t unitMask = unit - 1;
+    bool afterMatch = false;
+    // A token a byte at most: no growth checks in the loop; the buffer only grows.
+    if (tokens_.size() < size) tokens_.resize(size);
+    std::uint32_t* token = tokens_.data();
     for (std::size_t i = 0; i < size;) {
         std::size_t best = 0, which = 0;
         const std::size_t most = std::min(kMaxMatch, size - i);
+        if (!afterMatch && (i & unitMask) != 0) {
+            *token++ = data[i];
+            ++litFreq[data[i]];
+            ++i;
+            continue;
+        }
         if (most >= kMinMatch)
             for (std::size_t k = 0; k < distances_.size(); ++k) {
                 const std::size_t d = distances_[k];
@@ -169,16 +185,19 @@ const std::vector<unsigned char>& RunDeflater::compress(const unsigned char* dat
                 if (best == most) break;
             }
         if (best >= kMinMatch) {
-            tokens_.push_back(kMatchFlag | static_cast<std::uint32_t>(best) << 8 | static_cast<std::uint32_t>(which));
+            *token++ = kMatchFlag | static_cast<std::uint32_t>(best) << 8 | static_cast<std::uint32_t>(which);
             ++litFreq[257 + kLengthCodes.code[best]];
             ++distFreq[distCodes[which]];
             i += best;
+            afterMatch = true;
         } else {
-            tokens_.push_back(data[i]);
+            afterMatch = false;
+            *token++ = data[i];
             ++litFreq[data[i]];
             ++i;
         }
     }
+    const std::size_t tokenCount = static_cast<std::size_t>(token - tokens_.data());
     litFreq[256] = 1;
     // Two symbols at least in each code, so every code is complete as zlib wants.
     if (std::count_if(litFreq, litFreq + 286, [](std::uint32_t f) { return f > 0; }) < 2) ++litFreq[litFreq[0] ? 1 : 0];
@@ -241,7 +260,8 @@ const std::vector<unsigned char>& RunDeflater::compress(const unsigned char* dat
     while (hclen > 4 && clLengths[kCodeLengthOrder[hclen - 1]] == 0) --hclen;
 
     // At most 48 bits a token (a match's codes and extra bits), the code tables and the trailer.
-    out_.resize(2 + 6 * tokens_.size() + 1024 + 4 + 8);
+    const std::size_t bound = 2 + 6 * tokenCount + 1024 + 4 + 8;
+    if (out_.size() < bound) out_.resize(bound);  // only grows: no clearing of what is overwritten
     out_[0] = 0x78;
     out_[1] = 0x01;
     BitWriter bits(out_.data() + 2);
@@ -257,7 +277,8 @@ const std::vector<unsigned char>& RunDeflater::compress(const unsigned char* dat
         else if (s.first == 17) bits.put(s.second, 3);
         else if (s.first == 18) bits.put(s.second, 7);
     }
-    for (const std::uint32_t t : tokens_) {
+    for (std::size_t k = 0; k < tokenCount; ++k) {
+        const std::uint32_t t = tokens_[k];
         if (!(t & kMatchFlag)) {
             bits.put(litCodes[t], litLengths[t]);
             continue;
@@ -274,8 +295,7 @@ const std::vector<unsigned char>& RunDeflater::compress(const unsigned char* dat
     std::size_t at = 2 + bits.finish();
     const std::uint32_t adler = libdeflate_adler32(1, data, size);
     for (int k = 3; k >= 0; --k) out_[at++] = static_cast<unsigned char>(adler >> (8 * k));
-    out_.resize(at);
-    return out_;
+    return {out_.data(), at};
 }
 
 }  // namespace velidor::host

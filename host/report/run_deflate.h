@@ -19,9 +19,13 @@ public:
     // tried in this order where a repeat may start.
     explicit RunDeflater(const std::vector<unsigned>& distances);
 
+    struct Packed {
+        const unsigned char* bytes;
+        std::size_t size;
+    };
     // Inputs: data, size (bytes). Output: the zlib stream of the bytes, valid
     // until the next call (its buffer is reused). Throws std::bad_alloc.
-    const std::vector<unsigned char>& compress(const unsigned char* data, std::size_t size);
+    Packed compress(const unsigned char* data, std::size_t size);
 
 private:
     std::vector<unsigned> distances_;

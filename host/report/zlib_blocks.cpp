@@ -70,9 +70,9 @@ std::vector<char> compressBlocks(const char* data, std::size_t size, int threads
                     continue;
                 }
                 if (!runDistances.empty()) {
-                    const std::vector<unsigned char>& run =
+                    const RunDeflater::Packed run =
                         runDeflaters[w].compress(reinterpret_cast<const unsigned char*>(source), length);
-                    packed[b].assign(run.begin(), run.end());
+                    packed[b].assign(run.bytes, run.bytes + run.size);
                 } else {
                     // The fastest level: little data between the runs, which it packs nearly as well.
                     const std::size_t packedSize = libdeflate_zlib_compress(compressors[w].get(), source, length,

@@ -15,6 +15,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+Bytes bytesOf(const RunDeflater::Packed& packed) { return Bytes(packed.bytes, packed.bytes + packed.size); }
+
 Bytes inflated(const Bytes& packed, std::size_t size) {
     Bytes out(size + 1);
     uLongf length = static_cast<uLongf>(out.size());
@@ -82,7 +84,7 @@ TEST(RunDeflate, InflatesToItsInputWhateverTheData) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RunDeflater deflater(c.distances);
-        const Bytes packed = deflater.compress(c.data.data(), c.data.size());
+        const Bytes packed = bytesOf(deflater.compress(c.data.data(), c.data.size()));
         EXPECT_EQ(inflated(packed, c.data.size()), c.data);
     }
 }
@@ -90,11 +92,11 @@ TEST(RunDeflate, InflatesToItsInputWhateverTheData) {
 TEST(RunDeflate, PacksRunsToAFewBitsAndReusesItsBuffer) {
     RunDeflater deflater({4});
     const Bytes run(kVtkBlockBytes, 0x80);
-    EXPECT_LT(deflater.compress(run.data(), run.size()).size(), 2000u);
+    EXPECT_LT(deflater.compress(run.data(), run.size()).size, 2000u);
     const Bytes islands = floats(262144, -1.0f, 5, 3);
-    const Bytes packed = deflater.compress(islands.data(), islands.size());
+    const Bytes packed = bytesOf(deflater.compress(islands.data(), islands.size()));
     EXPECT_EQ(inflated(packed, islands.size()), islands);
-    EXPECT_EQ(inflated(deflater.compress(run.data(), run.size()), run.size()), run);
+    EXPECT_EQ(inflated(bytesOf(deflater.compress(run.data(), run.size())), run.size()), run);
 }
 
 // The blocks of an array packed by either compressor, made block by block or
