@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/json_writer.h"
+#include "base/worker_threads.h"
 #include "fill/fill_units.h"
 #include "grid/voxelize.h"
 
@@ -237,11 +238,14 @@ std::int32_t cellNear(const ViewScene& s, const double p[3]) {
 
 // Low-draft faces are sampled about once per cell over their area, so that
 // both large and tiny triangles mark the cells they cross.
-void addDraftLayer(ViewScene& s, const Results& r, int axis) {
+void addDraftLayer(ViewScene& s, int axis) {
     ViewLayer& layer = addLayer(s, std::string("draft-") + "xyz"[axis],
                                 std::string("Draft for pull ") + "xyz"[axis], "deg");
     layer.categorical = true;
     layer.categories = {"enough draft", "too little draft"};
+}
+
+void markLowDraft(const ViewScene& s, ViewLayer& layer, const Results& r, int axis) {
     const std::vector<unsigned int>& triangles = r.draft.triangles[axis];
     const std::vector<int>& t = r.read.mesh.triangles;
     const std::vector<double>& v = r.read.mesh.coords;
@@ -323,10 +327,42 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
             }
 
     // Layers are held by reference while others are added: no reallocation.
+    // All are added first, in their order; then filled side by side, each
+    // task writing its own layers only.
     s.layers.reserve(kLayerCount);
-    // Wall thickness: the thickest voxel of a cell, the wall it belongs to.
     ViewLayer& thickness = addLayer(s, "thickness", "Wall thickness", "mm");
-    {
+    ViewLayer& classes = addLayer(s, "thickness-class", "Wall thickness class", "");
+    classes.categorical = true;
+    classes.categories = {"within limits"};
+    for (std::size_t k = 0; k < r.thickness.classes.size() && k < 7; ++k) classes.categories.push_back(r.thickness.classes[k].name);
+    ViewLayer* drafts[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        addDraftLayer(s, axis);
+        drafts[axis] = &s.layers.back();
+    }
+    ViewLayer* undercuts[3];
+    for (int axis = 0; axis < 3; ++axis) {
+        ViewLayer& layer = addLayer(s, std::string("undercut-") + "xyz"[axis],
+                                    std::string("Undercuts for pull ") + "xyz"[axis], "");
+        layer.categorical = true;
+        layer.categories = {"free", "undercut"};
+        undercuts[axis] = &layer;
+    }
+    ViewLayer& knives = addLayer(s, "knife-edges", "Knife edges", "");
+    knives.categorical = true;
+    knives.categories = {"no knife edge", "knife edge"};
+    addLayer(s, "fill-order", "Fill order (share of the volume filled)", "%");
+    addLayer(s, "fill-cost", "Fill cost (path times flow resistance)", "voxel edges x resistance");
+    addLayer(s, "weld-lines", "Raw weld voxels of the solver (score)", "score");
+    addLayer(s, "pressure", "Injection pressure needed", "MPa");
+    addLayer(s, "fill-time", "Fill time (the front's arrival at constant volume flow)", "s");
+    addLayer(s, "fill-cost-mm", "Fill cost normalised (times the voxel edge)", "mm");
+    ViewLayer& risk = addLayer(s, "fill-risk", "Short-shot risk", "");
+    risk.categorical = true;
+    risk.categories = {"fills", "short shot (above the machine's pressure)", "hesitation (a channel freezes first)"};
+
+    const auto thicknessLayers = [&] {
+        // Wall thickness: the thickest voxel of a cell, the wall it belongs to.
         const CellIndex cells(g, c);
         const std::size_t gx = static_cast<std::size_t>(g.gridX);
         const std::size_t voxels = std::min(part.voxels.size(), r.thickness.values.size());
@@ -340,59 +376,46 @@ ViewScene buildViewScene(const Results& r, std::size_t maxCells) {
                 if (cell >= 0 && !(thickness.values[cell] >= t)) thickness.values[cell] = t;
             }
         }
-    }
-    setRange(thickness);
-
-    // Classes by severity: band, too thin/thick, far too thin/thick, extreme.
-    ViewLayer& classes = addLayer(s, "thickness-class", "Wall thickness class", "");
-    classes.categorical = true;
-    classes.categories = {"within limits"};
-    static const int severity[7] = {3, 2, 2, 3, 4, 4, 1};
-    for (std::size_t k = 0; k < r.thickness.classes.size() && k < 7; ++k) classes.categories.push_back(r.thickness.classes[k].name);
-    NearestCells nearestCell(s, g);
-    // Severity decides which class a mixed cell shows; the value is the category.
-    std::vector<int> cellSeverity(classes.values.size(), 0);
-    for (std::size_t k = 0; k < r.thickness.classes.size() && k < 7; ++k)
-        for (const unsigned int id : r.thickness.classes[k].ids) {
-            const std::int32_t cell = nearestCell(id);
-            if (cell >= 0 && severity[k] > cellSeverity[cell]) {
-                cellSeverity[cell] = severity[k];
-                classes.values[cell] = static_cast<float>(k + 1);
+        setRange(thickness);
+        // Classes by severity: band, too thin/thick, far too thin/thick, extreme.
+        static const int severity[7] = {3, 2, 2, 3, 4, 4, 1};
+        NearestCells nearestCell(s, g);
+        // Severity decides which class a mixed cell shows; the value is the category.
+        std::vector<int> cellSeverity(classes.values.size(), 0);
+        for (std::size_t k = 0; k < r.thickness.classes.size() && k < 7; ++k)
+            for (const unsigned int id : r.thickness.classes[k].ids) {
+                const std::int32_t cell = nearestCell(id);
+                if (cell >= 0 && severity[k] > cellSeverity[cell]) {
+                    cellSeverity[cell] = severity[k];
+                    classes.values[cell] = static_cast<float>(k + 1);
+                }
             }
-        }
-    for (std::size_t k = 0; k < classes.values.size(); ++k)
-        if (!std::isfinite(classes.values[k]) && std::isfinite(thickness.values[k])) classes.values[k] = 0.0f;
-
-    for (int axis = 0; axis < 3; ++axis) addDraftLayer(s, r, axis);
-    for (int axis = 0; axis < 3; ++axis) {
-        ViewLayer& layer = addLayer(s, std::string("undercut-") + "xyz"[axis],
-                                    std::string("Undercuts for pull ") + "xyz"[axis], "");
-        layer.categorical = true;
-        layer.categories = {"free", "undercut"};
-        std::fill(layer.values.begin(), layer.values.end(), 0.0f);
-        markVoxels(layer, nearestCell, r.undercuts.voxels[axis].ids, 1.0f);
-    }
-    for (int axis = 0; axis < 3; ++axis) {
-        ViewLayer* draft = findLayer(s, std::string("draft-") + "xyz"[axis]);
-        for (float& v : draft->values)
+        for (std::size_t k = 0; k < classes.values.size(); ++k)
+            if (!std::isfinite(classes.values[k]) && std::isfinite(thickness.values[k])) classes.values[k] = 0.0f;
+    };
+    const auto draftLayer = [&](int axis) {
+        markLowDraft(s, *drafts[axis], r, axis);
+        for (float& v : drafts[axis]->values)
             if (!std::isfinite(v)) v = 0.0f;
-    }
-    ViewLayer& knives = addLayer(s, "knife-edges", "Knife edges", "");
-    knives.categorical = true;
-    knives.categories = {"no knife edge", "knife edge"};
-    std::fill(knives.values.begin(), knives.values.end(), 0.0f);
-    markVoxels(knives, nearestCell, r.knives.edges.ids, 1.0f);
-
-    addLayer(s, "fill-order", "Fill order (share of the volume filled)", "%");
-    addLayer(s, "fill-cost", "Fill cost (path times flow resistance)", "voxel edges x resistance");
-    addLayer(s, "weld-lines", "Raw weld voxels of the solver (score)", "score");
-    addLayer(s, "pressure", "Injection pressure needed", "MPa");
-    addLayer(s, "fill-time", "Fill time (the front's arrival at constant volume flow)", "s");
-    addLayer(s, "fill-cost-mm", "Fill cost normalised (times the voxel edge)", "mm");
-    ViewLayer& risk = addLayer(s, "fill-risk", "Short-shot risk", "");
-    risk.categorical = true;
-    risk.categories = {"fills", "short shot (above the machine's pressure)", "hesitation (a channel freezes first)"};
-    updateFillLayers(s, r);
+    };
+    const auto findingLayers = [&] {
+        NearestCells nearestCell(s, g);
+        for (int axis = 0; axis < 3; ++axis) {
+            std::fill(undercuts[axis]->values.begin(), undercuts[axis]->values.end(), 0.0f);
+            markVoxels(*undercuts[axis], nearestCell, r.undercuts.voxels[axis].ids, 1.0f);
+        }
+        std::fill(knives.values.begin(), knives.values.end(), 0.0f);
+        markVoxels(knives, nearestCell, r.knives.edges.ids, 1.0f);
+    };
+    constexpr int kTasks = 6;
+    parallelSlices(availableCores(kTasks), kTasks, [&](long long t0, long long t1) {
+        for (long long t = t0; t < t1; ++t) {
+            if (t == 0) thicknessLayers();
+            else if (t <= 3) draftLayer(static_cast<int>(t - 1));
+            else if (t == 4) findingLayers();
+            else updateFillLayers(s, r);
+        }
+    });
     return s;
 }
 
