@@ -99,6 +99,19 @@ TEST(PngMaps, DecodedMapsShowTheSilhouetteWhereTheGeometryPutsIt) {
     }
 }
 
+// The 3D views drawn on two threads give the maps one thread draws.
+TEST(PngMaps, MapsDrawnOnTwoThreadsEqualOneThreads) {
+    const Results r = boxResults();
+    for (int axis = 0; axis < 3; ++axis) {
+        const auto one = renderMaps(r, axis, 1), two = renderMaps(r, axis, 2);
+        ASSERT_EQ(one.size(), two.size());
+        for (std::size_t k = 0; k < one.size(); ++k) {
+            EXPECT_EQ(one[k].first, two[k].first);
+            EXPECT_EQ(one[k].second.rgb, two[k].second.rgb) << one[k].first;
+        }
+    }
+}
+
 TEST(PngMaps, WeldLinesAndGatesAreDrawnOnTopOfTheFill) {
     const Results r = boxResults();
     const MapFrame f = mapFrame(r.grid.part.grid, 2);
