@@ -1,12 +1,13 @@
 #include "report/output_files.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
-#include <exception>
 #include <new>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -135,45 +136,45 @@ std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& opt
     prepareOutputDirectory(options.outDir);
     const fs::path dir(options.outDir);
     const int threads = options.threads > 0 ? options.threads : availableCores();
-    // The maps are drawn and encoded on a thread of their own while the VTI
-    // file is compressed on the others; they are staged once both are done.
-    std::vector<std::pair<std::string, std::string>> maps;  // name, PNG bytes
-    std::exception_ptr mapsFailed;
-    auto drawMaps = [&] {
+    // The maps and the mesh files are made on a thread of their own while
+    // the VTI file is compressed on the others; all are staged once both are done.
+    std::vector<std::pair<std::string, std::string>> maps, meshFiles;  // name, bytes
+    std::exception_ptr sideFailed;
+    auto sideWork = [&] {
         try {
             for (int axis = 0; axis < 3; ++axis) {
                 if (!options.allAxes && axis != options.pullAxis) continue;
                 for (auto& map : renderMaps(results, axis, threads)) maps.emplace_back(map.first, encodePng(map.second));
             }
+            std::ostringstream polyData, partingLine;
+            writePolyData(polyData, results, 1);
+            meshFiles.emplace_back("part.vtp", polyData.str());
+            writePartingLineData(partingLine, results, 1);
+            meshFiles.emplace_back("parting_line.vtp", partingLine.str());
         } catch (...) {
-            mapsFailed = std::current_exception();
+            sideFailed = std::current_exception();
         }
     };
-    std::thread mapsThread;
+    std::thread sideThread;
     try {
-        if (threads > 1) mapsThread = std::thread(drawMaps);
+        if (threads > 1) sideThread = std::thread(sideWork);
     } catch (const std::system_error&) {
-        // No thread to be had: drawn below on this one.
+        // No thread to be had: made below on this one.
     }
-    std::vector<std::string> vtkPaths;
-    std::exception_ptr vtkFailed;
+    const std::string imagePath = (dir / "part.vti").string();
+    std::exception_ptr imageFailed;
     try {
-        auto stage = [&](const std::string& name, const std::function<void(std::ostream&)>& write) {
-            vtkPaths.push_back((dir / name).string());
-            batch.stage(vtkPaths.back(), write);
-        };
-        stage("part.vti", [&](std::ostream& out) { writeImageData(out, results, threads); });
-        stage("part.vtp", [&](std::ostream& out) { writePolyData(out, results, threads); });
-        stage("parting_line.vtp", [&](std::ostream& out) { writePartingLineData(out, results, threads); });
+        batch.stage(imagePath, std::function<void(std::ostream&)>(
+                                   [&](std::ostream& out) { writeImageData(out, results, threads); }));
     } catch (...) {
-        vtkFailed = std::current_exception();
+        imageFailed = std::current_exception();
     }
-    if (mapsThread.joinable()) mapsThread.join();
-    else drawMaps();
-    if (vtkFailed) std::rethrow_exception(vtkFailed);
-    if (mapsFailed) {
+    if (sideThread.joinable()) sideThread.join();
+    else sideWork();
+    if (imageFailed) std::rethrow_exception(imageFailed);
+    if (sideFailed) {
         try {
-            std::rethrow_exception(mapsFailed);
+            std::rethrow_exception(sideFailed);
         } catch (const InputError&) {
             throw;
         } catch (const std::bad_alloc&) {
@@ -182,15 +183,17 @@ std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& opt
             throw InputError(options.outDir + ": drawing the maps failed (" + e.what() + ")");
         }
     }
-    // The maps come first in the list, as they always have.
+    // In the list the maps come first, then the VTK files, as they always have.
     std::vector<std::string> paths;
-    for (const auto& map : maps) {
-        paths.push_back((dir / map.first).string());
+    auto stageBytes = [&](const std::pair<std::string, std::string>& file) {
+        paths.push_back((dir / file.first).string());
         batch.stage(paths.back(), std::function<void(std::ostream&)>([&](std::ostream& out) {
-                        out.write(map.second.data(), static_cast<std::streamsize>(map.second.size()));
+                        out.write(file.second.data(), static_cast<std::streamsize>(file.second.size()));
                     }));
-    }
-    paths.insert(paths.end(), vtkPaths.begin(), vtkPaths.end());
+    };
+    for (const auto& map : maps) stageBytes(map);
+    paths.push_back(imagePath);
+    for (const auto& file : meshFiles) stageBytes(file);
     return paths;
 }
 
