@@ -447,12 +447,14 @@ std::vector<SinkRisk> findSinkRisks(const VoxelPart& part, const PartMesh& mesh,
     if (!(wall > 0.0) || thickness.size() != g.voxelCount()) return risks;
     const double limit = wall * ribRootRatio(ribFraction);
     const double margin = kLimitMarginVoxels * g.voxelSize;
-    std::vector<std::uint8_t> mark(g.voxelCount(), 0);
+    // Two bits a voxel: held beside the pressure's and the weld lines' arrays.
+    VoxelMarks mark(g.voxelCount());
     bool any = false;
-    for (std::size_t id = 0; id < mark.size(); ++id) {
-        mark[id] = part.voxels[id] != kOutsideByte && thickness[id] > limit;
-        any = any || mark[id];
-    }
+    for (std::size_t id = 0; id < mark.size(); ++id)
+        if (part.voxels[id] != kOutsideByte && thickness[id] > limit) {
+            mark.set(id, 1);
+            any = true;
+        }
     if (!any) return risks;
     forEachRegion(g, mark, [&](const std::vector<std::size_t>& region) {
         if (static_cast<int>(region.size()) < kMinSinkVoxels) return;

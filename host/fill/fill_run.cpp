@@ -199,18 +199,25 @@ WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solv
     // Part voxels the front never reached get the largest value, so that no
     // reached voxel counts as later than them: fill.order.size() in the index
     // points at it.
-    std::vector<float> values(fill.cost);
-    values.push_back(std::numeric_limits<float>::max());
     std::vector<unsigned int> own;
     if (position == nullptr || position->size() != g.voxelCount()) own = fillPositions(g, fill);
     // The solver only reads the index (the interface takes it unqualified).
     std::vector<unsigned int>& index = own.empty() ? const_cast<std::vector<unsigned int>&>(*position) : own;
     unsigned int weldCount = 0;
-    const auto start = std::chrono::steady_clock::now();
-    VoxelMeshWeldLines* found =
-        api::CreateWeldLines(grid.part.voxels.data(), g.gridX, g.gridY, g.gridZ, static_cast<int>(fill.order.size()),
-                             fill.order.data(), values.data(), index.data(), weldCount);
-    if (solverSeconds) *solverSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    VoxelMeshWeldLines* found = nullptr;
+    {
+        // Sized exactly and gone before the meeting lines: the step's peak holds it.
+        std::vector<float> values;
+        values.reserve(fill.cost.size() + 1);
+        values.assign(fill.cost.begin(), fill.cost.end());
+        values.push_back(std::numeric_limits<float>::max());
+        const auto start = std::chrono::steady_clock::now();
+        found = api::CreateWeldLines(grid.part.voxels.data(), g.gridX, g.gridY, g.gridZ,
+                                     static_cast<int>(fill.order.size()), fill.order.data(), values.data(),
+                                     index.data(), weldCount);
+        if (solverSeconds)
+            *solverSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     if (found == nullptr) return weld;
     weld.ids.resize(weldCount);
     weld.scores.resize(weldCount);
@@ -220,7 +227,7 @@ WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solv
     }
     api::ReleseWeldLines(found);
     findWeldRegions(grid.part, weld);
-    findMeetingLines(grid.part, fill, wallMm, weld);
+    findMeetingLines(grid.part, fill, wallMm, weld, &index);
     return weld;
 }
 

@@ -61,16 +61,54 @@ double minLineLength(double voxelSize, double wallMm) {
     return std::max(kMinLineSpanVoxels * voxelSize, kMinLineWallShare * wallMm);
 }
 
-ArrivalDirections::ArrivalDirections(const GridPlan& grid, const std::vector<float>& cost, double reach)
-    : grid_(grid), cost_(cost), slot_(grid.voxelCount(), 0) {
+ArrivalDirections::ArrivalDirections(const GridPlan& grid, const std::vector<unsigned int>& position,
+                                     const std::vector<float>& cost, double reach)
+    : grid_(grid), position_(position), cost_(cost), layer_(std::max<std::size_t>(grid.layerSize(), 1)),
+      traced_(kTracedLayers * layer_, {0, 0, 0, 0}) {
+    for (std::size_t& z : tracedLayer_) z = std::numeric_limits<std::size_t>::max();
     steps_ = grid.voxelSize > 0.0 ? static_cast<int>(std::ceil(reach / grid.voxelSize)) : 1;
     steps_ = std::clamp(steps_, 1, 64);
+    // A trace from a face neighbour of a voxel in layer z reads layers z - steps_ - 1 to z + steps_ + 1.
+    windowLayers_ = std::min<std::size_t>(2 * static_cast<std::size_t>(steps_) + 3,
+                                          static_cast<std::size_t>(std::max(grid.gridZ, 1)));
+    window_.resize(windowLayers_ * layer_);
 }
 
+void ArrivalDirections::reachLayer(std::size_t z) {
+    const std::size_t end = std::min(z + static_cast<std::size_t>(steps_) + 2, static_cast<std::size_t>(grid_.gridZ));
+    for (std::size_t layer = std::max(loadedEnd_, end > windowLayers_ ? end - windowLayers_ : 0); layer < end; ++layer) {
+        float* slot = window_.data() + (layer % windowLayers_) * layer_;
+        const unsigned int* place = position_.data() + layer * layer_;
+        for (std::size_t i = 0; i < layer_; ++i) slot[i] = costByPlace(place[i]);
+    }
+    loadedEnd_ = std::max(loadedEnd_, end);
+}
+
+namespace {
+
+// Input: a whole-voxel offset. Output: its unit direction as kept, in floats; zero for no offset.
+// (Each component on its own: GCC 12 at -O3 drops the rounding to float of a pair it vectorizes.)
+std::array<double, 3> unitOf(const double offset[3]) {
+    const double norm = offset[0] * offset[0] + offset[1] * offset[1] + offset[2] * offset[2];
+    const double length = norm > 0.0 ? std::sqrt(norm) : 1.0;
+    std::array<double, 3> d;
+    for (int k = 0; k < 3; ++k) {
+        volatile float kept = static_cast<float>(offset[k] / length);
+        d[static_cast<std::size_t>(k)] = kept;
+    }
+    return d;
+}
+
+}  // namespace
+
 std::array<double, 3> ArrivalDirections::at(std::size_t id) {
-    if (slot_[id] > 0) {
-        const std::array<float, 3>& d = directions_[static_cast<std::size_t>(slot_[id] - 1)];
-        return {d[0], d[1], d[2]};
+    const std::size_t layer = id / layer_;
+    const std::size_t slot = layer % kTracedLayers;
+    std::array<std::int8_t, 4>* const kept = traced_.data() + slot * layer_;
+    if (tracedLayer_[slot] == layer && kept[id % layer_][3] != 0) {
+        const std::array<std::int8_t, 4>& t = kept[id % layer_];
+        const double offset[3] = {static_cast<double>(t[0]), static_cast<double>(t[1]), static_cast<double>(t[2])};
+        return unitOf(offset);
     }
     // Down the fill cost, one steepest step at a time; a voxel with no lower neighbour is a gate.
     std::size_t at = id;
@@ -79,10 +117,19 @@ std::array<double, 3> ArrivalDirections::at(std::size_t id) {
         const std::array<std::size_t, 3> c = grid_.coordinates(at);
         std::size_t best = at;
         double bestSlope = 0.0, bestLength = 0.0;
+        // The three layers the 26 neighbours lie in, from the window when it holds them.
+        const float* layers[3];
+        for (int d = 0; d < 3; ++d)
+            layers[d] = c[2] + d >= 1 ? layerCosts(c[2] + d - 1) : nullptr;
+        const std::size_t inLayer = c[0] + c[1] * static_cast<std::size_t>(grid_.gridX);
+        const float here = layers[1] != nullptr ? layers[1][inLayer] : cost(at);
         for (const Step& step : steps26()) {
             std::size_t n;
-            if (!neighbour(grid_, c, step.offset, n) || !(cost_[n] < cost_[at])) continue;
-            const double slope = (static_cast<double>(cost_[n]) - cost_[at]) / step.length;
+            if (!neighbour(grid_, c, step.offset, n)) continue;
+            const float* costs = layers[step.offset[2] + 1];
+            const float there = costs != nullptr ? costs[n - (c[2] + step.offset[2]) * layer_] : costByPlace(position_[n]);
+            if (!(there < here)) continue;
+            const double slope = (static_cast<double>(there) - here) / step.length;
             if (slope < bestSlope) {
                 bestSlope = slope;
                 best = n;
@@ -93,18 +140,16 @@ std::array<double, 3> ArrivalDirections::at(std::size_t id) {
         at = best;
         travelled += bestLength;
     }
-    std::array<double, 3> d{0, 0, 0};
     const std::array<std::size_t, 3> from = grid_.coordinates(at), to = grid_.coordinates(id);
-    double norm = 0.0;
-    for (int k = 0; k < 3; ++k) {
-        d[k] = static_cast<double>(to[k]) - static_cast<double>(from[k]);
-        norm += d[k] * d[k];
+    double offset[3];
+    for (int k = 0; k < 3; ++k) offset[k] = static_cast<double>(to[k]) - static_cast<double>(from[k]);
+    if (tracedLayer_[slot] != layer) {
+        std::fill(kept, kept + layer_, std::array<std::int8_t, 4>{0, 0, 0, 0});
+        tracedLayer_[slot] = layer;
     }
-    if (norm > 0.0)
-        for (double& v : d) v /= std::sqrt(norm);
-    directions_.push_back({static_cast<float>(d[0]), static_cast<float>(d[1]), static_cast<float>(d[2])});
-    slot_[id] = static_cast<int>(directions_.size());
-    return {directions_.back()[0], directions_.back()[1], directions_.back()[2]};
+    kept[id % layer_] = {static_cast<std::int8_t>(offset[0]), static_cast<std::int8_t>(offset[1]),
+                         static_cast<std::int8_t>(offset[2]), 1};
+    return unitOf(offset);
 }
 
 namespace {
@@ -212,28 +257,36 @@ double lengthAlong(const VoxelPart& part, const std::vector<unsigned int>& ids) 
     return arcs >= 2 ? 2.0 * farthest : farthest + g.voxelSize;
 }
 
-void findMeetingLines(const VoxelPart& part, const FillResult& fill, double wallMm, WeldLines& weld) {
+void findMeetingLines(const VoxelPart& part, const FillResult& fill, double wallMm, WeldLines& weld,
+                      const std::vector<unsigned int>* position) {
     weld.lines.clear();
     if (fill.order.empty()) return;
     const GridPlan& g = part.grid;
-    std::vector<float> cost(g.voxelCount(), std::numeric_limits<float>::infinity());
-    for (std::size_t k = 0; k < fill.order.size() && k < fill.cost.size(); ++k)
-        if (fill.order[k] < cost.size()) cost[fill.order[k]] = fill.cost[k];
-    ArrivalDirections arrival(g, cost, std::max(3.0 * g.voxelSize, kArrivalWallShare * wallMm));
+    // The fill cost by voxel through the fill order's places: no per-voxel copy of the costs.
+    std::vector<unsigned int> own;
+    if (position == nullptr || position->size() != g.voxelCount()) {
+        own.assign(g.voxelCount(), std::numeric_limits<unsigned int>::max());
+        for (std::size_t k = 0; k < fill.order.size() && k < fill.cost.size(); ++k)
+            if (fill.order[k] < own.size()) own[fill.order[k]] = static_cast<unsigned int>(k);
+        position = &own;
+    }
+    ArrivalDirections arrival(g, *position, fill.cost, std::max(3.0 * g.voxelSize, kArrivalWallShare * wallMm));
 
     // The widest angle at which fronts meet at each surface voxel, where they meet.
     std::unordered_map<unsigned int, float> angle;
     static const long faces[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
     const double minCos = std::cos(kMinMeetingAngleDegrees * kPi / 180.0);
-    for (std::size_t id = 0; id < cost.size(); ++id) {
-        if (part.voxels[id] != kSurfaceByte || !std::isfinite(cost[id])) continue;
+    const std::size_t layer = std::max<std::size_t>(g.layerSize(), 1);
+    for (std::size_t id = 0; id < part.voxels.size(); ++id) {
+        if (id % layer == 0) arrival.reachLayer(id / layer);
+        if (part.voxels[id] != kSurfaceByte || !std::isfinite(arrival.cost(id))) continue;
         const std::array<double, 3> a = arrival.at(id);
         if (dot(a, a) == 0.0) continue;
         const std::array<std::size_t, 3> c = g.coordinates(id);
         double widest = 2.0;  // cosine of the widest angle
         for (const auto& face : faces) {
             std::size_t n;
-            if (!neighbour(g, c, face, n) || !std::isfinite(cost[n])) continue;
+            if (!neighbour(g, c, face, n) || !std::isfinite(arrival.cost(n))) continue;
             const std::array<double, 3> towards = {static_cast<double>(face[0]), static_cast<double>(face[1]),
                                                    static_cast<double>(face[2])};
             const std::array<double, 3> b = arrival.at(n);

@@ -4,6 +4,8 @@
 #define VELIDOR_HOST_FILL_MEETING_LINES_H
 
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "fill/fill_result.h"
@@ -25,21 +27,46 @@ double minLineLength(double voxelSize, double wallMm);
 
 // The direction a front travelled to reach voxels: the way back down the
 // fill cost (steepest descent over the 26 neighbours) for `reach` mm,
-// reversed. Traced on demand and kept per voxel.
+// reversed. Traced on demand and kept for three layers at a time (a voxel
+// and its face neighbours, visited in ascending order). The costs by voxel
+// are kept for a window of layers only, as wide as a trace can go around the
+// layer reached (ids visited in ascending order stay inside it; others are
+// looked up through position, which gives the same costs, only slower).
 class ArrivalDirections {
 public:
-    // cost: fill cost per grid voxel, infinity where the front never came.
-    ArrivalDirections(const GridPlan& grid, const std::vector<float>& cost, double reach);
+    // position: per grid voxel its place in cost, cost.size() or more where the front never came;
+    // cost: the fill cost by place (infinity counts as never reached).
+    ArrivalDirections(const GridPlan& grid, const std::vector<unsigned int>& position, const std::vector<float>& cost,
+                      double reach);
+    // Input: a layer. Output: the window holds the layers a trace from it or its face neighbours reads.
+    void reachLayer(std::size_t z);
+    // Input: a grid voxel id. Output: its fill cost, infinity where the front never came.
+    float cost(std::size_t id) const {
+        const float* costs = layerCosts(id / layer_);
+        return costs != nullptr ? costs[id % layer_] : costByPlace(position_[id]);
+    }
     // Input: a reached voxel id. Output: the unit direction of arrival; zero at a gate.
     std::array<double, 3> at(std::size_t id);
 
 private:
+    // Input: a layer. Output: its costs in the window, or null when the window does not hold it.
+    const float* layerCosts(std::size_t z) const {
+        return z < loadedEnd_ && z + windowLayers_ >= loadedEnd_ ? window_.data() + (z % windowLayers_) * layer_ : nullptr;
+    }
+    float costByPlace(unsigned int k) const {
+        return k < cost_.size() ? cost_[k] : std::numeric_limits<float>::infinity();
+    }
     const GridPlan& grid_;
+    const std::vector<unsigned int>& position_;
     const std::vector<float>& cost_;
     int steps_;
-    std::vector<std::size_t> ids_;
-    std::vector<std::array<float, 3>> directions_;
-    std::vector<int> slot_;  // per grid voxel: index into directions_ + 1, 0 when not traced yet
+    std::size_t layer_, windowLayers_, loadedEnd_ = 0;
+    std::vector<float> window_;  // layer z at slot z % windowLayers_, for z below loadedEnd_
+    // Per voxel of the layers in tracedLayer_: the whole-voxel offset back to where the trace ended
+    // (at most 64 steps along each axis) and 1 once traced; the direction follows from it exactly.
+    static constexpr std::size_t kTracedLayers = 3;
+    std::vector<std::array<std::int8_t, 4>> traced_;
+    std::size_t tracedLayer_[kTracedLayers];
 };
 
 // Inputs: part, fill (order and cost), nominal wall (mm). Input/Output:
@@ -49,8 +76,10 @@ private:
 // a wall, at least three voxels) kMinMeetingAngleDegrees or more apart.
 // A run of voxels at kWeldAngleDegrees or more is a weld line, of the others
 // a meld line; a line is measured along its run and reported from
-// minLineLength on, longest first.
-void findMeetingLines(const VoxelPart& part, const FillResult& fill, double wallMm, WeldLines& weld);
+// minLineLength on, longest first. position, when given, holds per grid voxel
+// its place in fill.order (fillPositions) and saves building it.
+void findMeetingLines(const VoxelPart& part, const FillResult& fill, double wallMm, WeldLines& weld,
+                      const std::vector<unsigned int>* position = nullptr);
 
 // Inputs: part, the ids of one 26-connected run of its surface voxels.
 // Output: its length along the run, mm, between the surface points the voxels

@@ -130,5 +130,38 @@ TEST(MeetingLines, ShortestLineAndLongestFirst) {
         }
 }
 
+// The directions of arrival are the same traced in ascending order through the window of costs as out
+// of order through the fill positions, and each is kept in floats, as the lines' angles were measured.
+TEST(MeetingLines, DirectionsTheSameInAnyOrderOfVisit) {
+    for (const double h : {0.3, 0.22}) {
+        SCOPED_TRACE(h);
+        const TwoFronts fronts(24, 16, 14, h, block, unit(1, 0.3, 0.2), unit(-1, 0.5, 0));
+        const GridPlan& g = fronts.part.grid;
+        std::vector<unsigned int> position(g.voxelCount(), static_cast<unsigned int>(fronts.fill.order.size()));
+        for (std::size_t k = 0; k < fronts.fill.order.size(); ++k) position[fronts.fill.order[k]] = static_cast<unsigned int>(k);
+        ArrivalDirections ascending(g, position, fronts.fill.cost, 6 * h), descending(g, position, fronts.fill.cost, 6 * h);
+        std::vector<Direction> up(g.voxelCount());
+        bool oblique = false;
+        for (std::size_t id = 0; id < g.voxelCount(); ++id) {
+            if (id % g.layerSize() == 0) ascending.reachLayer(id / g.layerSize());
+            up[id] = ascending.at(id);
+            EXPECT_EQ(ascending.at(id), up[id]);  // kept
+            for (const double v : up[id]) EXPECT_EQ(static_cast<double>(static_cast<float>(v)), v);
+            oblique = oblique || (std::abs(up[id][0]) > 0.1 && std::abs(up[id][1]) > 0.1);
+        }
+        EXPECT_TRUE(oblique);
+        for (std::size_t id = g.voxelCount(); id-- > 0;) EXPECT_EQ(descending.at(id), up[id]) << id;
+        // The lines the same with the positions handed in as built inside.
+        WeldLines own, shared;
+        findMeetingLines(fronts.part, fronts.fill, 4 * h, own);
+        findMeetingLines(fronts.part, fronts.fill, 4 * h, shared, &position);
+        ASSERT_EQ(own.lines.size(), shared.lines.size());
+        for (std::size_t k = 0; k < own.lines.size(); ++k) {
+            EXPECT_EQ(own.lines[k].ids, shared.lines[k].ids);
+            EXPECT_EQ(own.lines[k].meetingAngle, shared.lines[k].meetingAngle);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velidor::host::test
