@@ -131,29 +131,31 @@ namespace {
 // The squared distance transform to the outside voxels' centres over the box
 // [lo, hi] (inclusive voxel coordinates) of the grid, as if the grid ended there;
 // indexed x fastest within the box.
-std::vector<double> boxDistances2(const VoxelPart& part, const std::array<long, 3>& lo, const std::array<long, 3>& hi) {
+template <typename Value>
+std::vector<Value> boxDistances2(const VoxelPart& part, const std::array<long, 3>& lo, const std::array<long, 3>& hi) {
     const GridPlan& g = part.grid;
-    const double inf = std::numeric_limits<double>::infinity();
+    const Value inf = std::numeric_limits<Value>::infinity();
     const std::size_t size[3] = {static_cast<std::size_t>(hi[0] - lo[0] + 1), static_cast<std::size_t>(hi[1] - lo[1] + 1),
                                  static_cast<std::size_t>(hi[2] - lo[2] + 1)};
-    std::vector<double> work(size[0] * size[1] * size[2]);
+    std::vector<Value> work(size[0] * size[1] * size[2]);
     for (std::size_t z = 0; z < size[2]; ++z)
         for (std::size_t y = 0; y < size[1]; ++y) {
             const std::size_t from = g.id(static_cast<std::size_t>(lo[0]), y + static_cast<std::size_t>(lo[1]),
                                           z + static_cast<std::size_t>(lo[2]));
-            double* row = work.data() + size[0] * (y + size[1] * z);
-            for (std::size_t x = 0; x < size[0]; ++x) row[x] = part.voxels[from + x] == kOutsideByte ? 0.0 : inf;
+            Value* row = work.data() + size[0] * (y + size[1] * z);
+            for (std::size_t x = 0; x < size[0]; ++x) row[x] = part.voxels[from + x] == kOutsideByte ? Value(0) : inf;
         }
     std::vector<double> f, d, z;
     std::vector<int> v;
     // Along x the distance to the nearest outside voxel of the row, squared:
     // the transform's own value there, from two sweeps.
     for (std::size_t row = 0; row < size[1] * size[2]; ++row) {
-        double* line = work.data() + row * size[0];
+        Value* line = work.data() + row * size[0];
         long last = -1;
         for (std::size_t q = 0; q < size[0]; ++q) {
             if (line[q] == 0.0) last = static_cast<long>(q);
-            else if (last >= 0) line[q] = static_cast<double>(static_cast<long>(q) - last) * static_cast<double>(static_cast<long>(q) - last);
+            else if (last >= 0)
+                line[q] = static_cast<Value>(static_cast<double>(static_cast<long>(q) - last) * static_cast<double>(static_cast<long>(q) - last));
         }
         last = -1;
         for (std::size_t q = size[0]; q-- > 0;) {
@@ -161,14 +163,14 @@ std::vector<double> boxDistances2(const VoxelPart& part, const std::array<long, 
                 last = static_cast<long>(q);
             } else if (last >= 0) {
                 const double right = static_cast<double>(last - static_cast<long>(q)) * static_cast<double>(last - static_cast<long>(q));
-                line[q] = std::min(line[q], right);
+                line[q] = std::min(line[q], static_cast<Value>(right));
             }
         }
     }
     // Along y and z the lines of kBlock neighbours in x at once, so that each
     // step along a line reads and writes a run of the row, not one value of it.
     constexpr std::size_t kBlock = 16;
-    std::vector<double> block;
+    std::vector<Value> block;
     const std::size_t stride[3] = {1, size[0], size[0] * size[1]};
     for (int axis = 1; axis < 3; ++axis) {
         const int other = 3 - axis;  // the axis neither along the line nor x
@@ -189,13 +191,25 @@ std::vector<double> boxDistances2(const VoxelPart& part, const std::array<long, 
                     }
                     if (outside) continue;
                     distanceLine(f, d, v, z);
-                    for (std::size_t q = 0; q < length; ++q) block[q * kBlock + t] = d[q];
+                    for (std::size_t q = 0; q < length; ++q) block[q * kBlock + t] = static_cast<Value>(d[q]);
                 }
                 for (std::size_t q = 0; q < length; ++q)
                     std::copy_n(block.data() + q * kBlock, width, work.data() + base + q * stride[axis]);
             }
     }
     return work;
+}
+
+// The box's squared distances to use(work): whole numbers up to the box's squared diagonal, so in floats
+// (half the memory, the same values) when a float holds every one of them, up to 2^24, else in doubles.
+template <typename Use>
+void withBoxDistances2(const VoxelPart& part, const std::array<long, 3>& lo, const std::array<long, 3>& hi, Use use) {
+    double diagonal2 = 0.0;
+    for (std::size_t k = 0; k < 3; ++k) diagonal2 += static_cast<double>(hi[k] - lo[k]) * static_cast<double>(hi[k] - lo[k]);
+    if (diagonal2 <= 16777216.0)
+        use(boxDistances2<float>(part, lo, hi));
+    else
+        use(boxDistances2<double>(part, lo, hi));
 }
 
 float asFloatDistance(double d2) { return std::isfinite(d2) ? static_cast<float>(d2) : std::numeric_limits<float>::max(); }
@@ -206,8 +220,9 @@ std::vector<float> outsideDistances2(const VoxelPart& part) {
     const GridPlan& g = part.grid;
     std::vector<float> out(g.voxelCount(), 0.0f);
     if (out.empty()) return out;
-    const std::vector<double> work = boxDistances2(part, {0, 0, 0}, {g.gridX - 1, g.gridY - 1, g.gridZ - 1});
-    for (std::size_t id = 0; id < out.size(); ++id) out[id] = asFloatDistance(work[id]);
+    withBoxDistances2(part, {0, 0, 0}, {g.gridX - 1, g.gridY - 1, g.gridZ - 1}, [&](const auto& work) {
+        for (std::size_t id = 0; id < out.size(); ++id) out[id] = asFloatDistance(work[id]);
+    });
     return out;
 }
 
@@ -234,22 +249,23 @@ std::vector<float> outsideDistances2Of(const VoxelPart& part, const std::vector<
             hi[k] = std::min(dims[k] - 1, high[k] + margin);
             whole = whole && lo[k] == 0 && hi[k] == dims[k] - 1;
         }
-        const std::vector<double> work = boxDistances2(part, lo, hi);
         const std::size_t sx = static_cast<std::size_t>(hi[0] - lo[0] + 1), sy = static_cast<std::size_t>(hi[1] - lo[1] + 1);
         bool exact = true;
-        for (std::size_t i = 0; i < region.size() && exact; ++i) {
-            const std::array<long, 3>& p = at[i];
-            const double d2 = work[static_cast<std::size_t>(p[0] - lo[0]) +
-                                   sx * (static_cast<std::size_t>(p[1] - lo[1]) + sy * static_cast<std::size_t>(p[2] - lo[2]))];
-            // A voxel beyond a face of the box that is not the grid's lies at least this far.
-            double gap = std::numeric_limits<double>::infinity();
-            for (std::size_t k = 0; k < 3; ++k) {
-                if (lo[k] > 0) gap = std::min(gap, static_cast<double>(p[k] - lo[k] + 1));
-                if (hi[k] < dims[k] - 1) gap = std::min(gap, static_cast<double>(hi[k] - p[k] + 1));
+        withBoxDistances2(part, lo, hi, [&](const auto& work) {
+            for (std::size_t i = 0; i < region.size() && exact; ++i) {
+                const std::array<long, 3>& p = at[i];
+                const double d2 = work[static_cast<std::size_t>(p[0] - lo[0]) +
+                                       sx * (static_cast<std::size_t>(p[1] - lo[1]) + sy * static_cast<std::size_t>(p[2] - lo[2]))];
+                // A voxel beyond a face of the box that is not the grid's lies at least this far.
+                double gap = std::numeric_limits<double>::infinity();
+                for (std::size_t k = 0; k < 3; ++k) {
+                    if (lo[k] > 0) gap = std::min(gap, static_cast<double>(p[k] - lo[k] + 1));
+                    if (hi[k] < dims[k] - 1) gap = std::min(gap, static_cast<double>(hi[k] - p[k] + 1));
+                }
+                exact = whole || d2 <= gap * gap;
+                out[i] = asFloatDistance(d2);
             }
-            exact = whole || d2 <= gap * gap;
-            out[i] = asFloatDistance(d2);
-        }
+        });
         if (exact) return out;
     }
 }
