@@ -4,17 +4,20 @@
 
 namespace velidor::host {
 
-// Per grid voxel at the run's peak, as measured on the sample housing and a
-// hinge-like part at 6 and 16 million voxels: the voxel byte and wall
-// thickness the whole run keeps, and at the peak (the fill's pressure and the
-// weld lines, with the estimates beside them) the library's fill arrays, the
-// host's per-voxel positions of the fill order, the fronts' directions of the
-// meeting lines and the cooling wall's and sink marks' per-voxel arrays.
-constexpr double kRunBytesPerGridVoxel = 50.0;
-// Per triangle: the mesh, its topology and the voxelizer's crossings.
-constexpr double kRunBytesPerTriangle = 50.0;
+// The run peaks in one of two steps, as measured on the sample housing and a
+// hinge-like part at 6, 16, 64 and 128 million voxels. Both keep the voxel
+// bytes, the wall thickness and the program itself.
+// The inspections beside the library's fill: the fill's arrays per grid voxel,
+// the mesh inspections' per triangle.
+constexpr double kInspectionBytesPerGridVoxel = 20.0;
+constexpr double kInspectionBytesPerTriangle = 350.0;
+// The weld lines beside the pressure and the estimates: the fill order's
+// positions, the fill's and the pressure's per part voxel arrays (about a
+// quarter of the grid), the sink marks' distances; the mesh and its topology.
+constexpr double kWeldBytesPerGridVoxel = 26.0;
+constexpr double kWeldBytesPerTriangle = 50.0;
 // The program itself, its libraries and its threads' first allocations.
-constexpr double kRunBaseBytes = 60.0 * 1024.0 * 1024.0;
+constexpr double kRunBaseBytes = 100.0 * 1024.0 * 1024.0;
 
 // Inputs: grid voxels, mesh triangles. Output: bytes the run needs at its peak.
 double runMemoryBytes(double gridVoxels, double triangles);
