@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -217,6 +218,45 @@ TEST(SinkRisks, RibRootFromOneAndAHalfWallsAThickSection) {
         EXPECT_EQ(risks[0].wallsMeeting, 3);
         EXPECT_EQ(risks[0].kind, c.kind);
         EXPECT_EQ(risks[0].deepestBallMm, ball);
+    }
+}
+
+// The squared distance to the outside inside a box: straight across its nearest face, in voxel edges, on
+// a grid whose squared diagonal fits a float's whole numbers (worked in floats) and a longer one (in doubles).
+TEST(SinkRisks, OutsideDistancesInABoxOnShortAndLongGrids) {
+    for (const int length : {300, 4300}) {
+        SCOPED_TRACE(length);
+        VoxelPart part;
+        GridPlan& g = part.grid;
+        g.gridX = length;
+        g.gridY = 11;
+        g.gridZ = 9;
+        g.voxelSize = 0.5;
+        part.voxels.assign(g.voxelCount(), kOutsideByte);
+        const std::array<int, 3> lo = {3, 2, 2}, hi = {length - 5, 8, 6};  // inclusive
+        for (std::size_t id = 0; id < part.voxels.size(); ++id) {
+            const std::array<std::size_t, 3> c = g.coordinates(id);
+            bool inside = true;
+            for (int k = 0; k < 3; ++k)
+                inside = inside && static_cast<int>(c[static_cast<std::size_t>(k)]) >= lo[static_cast<std::size_t>(k)] &&
+                         static_cast<int>(c[static_cast<std::size_t>(k)]) <= hi[static_cast<std::size_t>(k)];
+            if (inside) part.voxels[id] = kInteriorByte;
+        }
+        const std::vector<float> d2 = outsideDistances2(part);
+        ASSERT_EQ(d2.size(), part.voxels.size());
+        for (std::size_t id = 0; id < part.voxels.size(); ++id) {
+            if (part.voxels[id] == kOutsideByte) {
+                ASSERT_EQ(d2[id], 0.0f) << id;
+                continue;
+            }
+            const std::array<std::size_t, 3> c = g.coordinates(id);
+            int nearest = length;
+            for (int k = 0; k < 3; ++k) {
+                const int v = static_cast<int>(c[static_cast<std::size_t>(k)]);
+                nearest = std::min({nearest, v - lo[static_cast<std::size_t>(k)] + 1, hi[static_cast<std::size_t>(k)] - v + 1});
+            }
+            ASSERT_EQ(d2[id], static_cast<float>(nearest * nearest)) << id;
+        }
     }
 }
 
