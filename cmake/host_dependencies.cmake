@@ -1,10 +1,11 @@
 # Looks for the part-file host's packages (mesh reader, voxelizer, PNG, zlib, cairo,
 # threads, option parser, zip directory reader, OpenCASCADE for STEP and IGES)
 # and offers VELIDOR_BUILD_HOST_TOOL, on by default only when all are present.
-# The fuzz build looks for them too: it fuzzes the host's part reading.
+# The fuzz build looks for them too: it fuzzes the host's part reading; and so does a build
+# that asks for the host without the other tools (the ThreadSanitizer build of its tests).
 set(_velidor_host_found OFF)
 set(_velidor_occt_found OFF)
-if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS)
+if(VELIDOR_BUILD_TOOLS OR VELIDOR_BUILD_FUZZERS OR VELIDOR_BUILD_HOST_TOOL)
   find_package(assimp QUIET)
   find_package(PNG QUIET)
   find_package(ZLIB QUIET)
