@@ -66,6 +66,10 @@ ArrivalDirections::ArrivalDirections(const GridPlan& grid, const std::vector<uns
     : grid_(grid), position_(position), cost_(cost), layer_(std::max<std::size_t>(grid.layerSize(), 1)),
       traced_(kTracedLayers * layer_, {0, 0, 0, 0}) {
     for (std::size_t& z : tracedLayer_) z = std::numeric_limits<std::size_t>::max();
+    const std::vector<Step>& steps = steps26();
+    for (std::size_t k = 0; k < steps.size(); ++k)
+        delta_[k] = steps[k].offset[0] + steps[k].offset[1] * static_cast<long>(grid.gridX) +
+                    steps[k].offset[2] * static_cast<long>(layer_);
     steps_ = grid.voxelSize > 0.0 ? static_cast<int>(std::ceil(reach / grid.voxelSize)) : 1;
     steps_ = std::clamp(steps_, 1, 64);
     // A trace from a face neighbour of a voxel in layer z reads layers z - steps_ - 1 to z + steps_ + 1.
@@ -111,21 +115,33 @@ std::array<double, 3> ArrivalDirections::at(std::size_t id) {
         return unitOf(offset);
     }
     // Down the fill cost, one steepest step at a time; a voxel with no lower neighbour is a gate.
+    const std::array<std::size_t, 3> to = grid_.coordinates(id);
+    std::array<std::size_t, 3> c = to;  // of `at`, followed step by step
+    const std::size_t gx = static_cast<std::size_t>(grid_.gridX);
     std::size_t at = id;
     double travelled = 0.0;
     for (int s = 0; s < steps_ && travelled < steps_; ++s) {
-        const std::array<std::size_t, 3> c = grid_.coordinates(at);
         std::size_t best = at;
+        const Step* bestStep = nullptr;
         double bestSlope = 0.0, bestLength = 0.0;
         // The three layers the 26 neighbours lie in, from the window when it holds them.
         const float* layers[3];
         for (int d = 0; d < 3; ++d)
             layers[d] = c[2] + d >= 1 ? layerCosts(c[2] + d - 1) : nullptr;
-        const std::size_t inLayer = c[0] + c[1] * static_cast<std::size_t>(grid_.gridX);
+        const std::size_t inLayer = c[0] + c[1] * gx;
         const float here = layers[1] != nullptr ? layers[1][inLayer] : cost(at);
-        for (const Step& step : steps26()) {
+        // Away from the grid's faces every neighbour is a fixed id step away.
+        const bool inner = c[0] >= 1 && c[1] >= 1 && c[2] >= 1 && c[0] + 1 < gx &&
+                           c[1] + 1 < static_cast<std::size_t>(grid_.gridY) &&
+                           c[2] + 1 < static_cast<std::size_t>(grid_.gridZ);
+        const std::vector<Step>& steps = steps26();
+        for (std::size_t k = 0; k < steps.size(); ++k) {
+            const Step& step = steps[k];
             std::size_t n;
-            if (!neighbour(grid_, c, step.offset, n)) continue;
+            if (inner)
+                n = at + static_cast<std::size_t>(delta_[k]);
+            else if (!neighbour(grid_, c, step.offset, n))
+                continue;
             const float* costs = layers[step.offset[2] + 1];
             const float there = costs != nullptr ? costs[n - (c[2] + step.offset[2]) * layer_] : costByPlace(position_[n]);
             if (!(there < here)) continue;
@@ -133,14 +149,16 @@ std::array<double, 3> ArrivalDirections::at(std::size_t id) {
             if (slope < bestSlope) {
                 bestSlope = slope;
                 best = n;
+                bestStep = &step;
                 bestLength = step.length;
             }
         }
         if (best == at) break;
         at = best;
+        for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(k)] += static_cast<std::size_t>(bestStep->offset[k]);
         travelled += bestLength;
     }
-    const std::array<std::size_t, 3> from = grid_.coordinates(at), to = grid_.coordinates(id);
+    const std::array<std::size_t, 3>& from = c;
     double offset[3];
     for (int k = 0; k < 3; ++k) offset[k] = static_cast<double>(to[k]) - static_cast<double>(from[k]);
     if (tracedLayer_[slot] != layer) {
@@ -289,9 +307,10 @@ void findMeetingLines(const VoxelPart& part, const FillResult& fill, double wall
             if (!neighbour(g, c, face, n) || !std::isfinite(arrival.cost(n))) continue;
             const std::array<double, 3> towards = {static_cast<double>(face[0]), static_cast<double>(face[1]),
                                                    static_cast<double>(face[2])};
+            // Each front heads towards the other: they meet, not part (the neighbour's traced only then).
+            if (!(dot(a, towards) > 0.0)) continue;
             const std::array<double, 3> b = arrival.at(n);
-            // Each front heads towards the other: they meet, not part.
-            if (!(dot(a, towards) > 0.0) || !(dot(b, towards) < 0.0)) continue;
+            if (!(dot(b, towards) < 0.0)) continue;
             widest = std::min(widest, dot(a, b));
         }
         if (widest <= minCos)

@@ -60,6 +60,7 @@ private:
     const std::vector<unsigned int>& position_;
     const std::vector<float>& cost_;
     int steps_;
+    long delta_[26];  // id step of each of the 26 neighbours, in their order
     std::size_t layer_, windowLayers_, loadedEnd_ = 0;
     std::vector<float> window_;  // layer z at slot z % windowLayers_, for z below loadedEnd_
     // Per voxel of the layers in tracedLayer_: the whole-voxel offset back to where the trace ended
