@@ -192,7 +192,7 @@ std::vector<unsigned int> fillPositions(const GridPlan& g, const FillResult& fil
 }
 
 WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solverSeconds,
-                       const std::vector<unsigned int>* position) {
+                       const std::vector<unsigned int>* position, bool meetingLines) {
     WeldLines weld;
     if (fill.order.empty()) return weld;
     const GridPlan& g = grid.part.grid;
@@ -227,7 +227,7 @@ WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solv
     }
     api::ReleseWeldLines(found);
     findWeldRegions(grid.part, weld);
-    findMeetingLines(grid.part, fill, wallMm, weld, &index);
+    if (meetingLines) findMeetingLines(grid.part, fill, wallMm, weld, &index);
     return weld;
 }
 

@@ -28,8 +28,9 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
 // the fronts meet; empty without a fill. solverSeconds, when given, gets the
 // library's own share. position, when given, holds per grid voxel its place in
 // fill.order and fill.order.size() where unreached (fillPositions), and is used as it is.
+// Without meetingLines the weld and meld lines are left to the caller (findMeetingLines).
 WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solverSeconds = nullptr,
-                       const std::vector<unsigned int>* position = nullptr);
+                       const std::vector<unsigned int>* position = nullptr, bool meetingLines = true);
 
 // Output: per grid voxel its place in fill.order, fill.order.size() where the
 // fill did not reach: the index the weld lines, the pressure and the air traps

@@ -276,7 +276,7 @@ double lengthAlong(const VoxelPart& part, const std::vector<unsigned int>& ids) 
 }
 
 void findMeetingLines(const VoxelPart& part, const FillResult& fill, double wallMm, WeldLines& weld,
-                      const std::vector<unsigned int>* position) {
+                      const std::vector<unsigned int>* position, Progress* progress) {
     weld.lines.clear();
     if (fill.order.empty()) return;
     const GridPlan& g = part.grid;
@@ -296,7 +296,10 @@ void findMeetingLines(const VoxelPart& part, const FillResult& fill, double wall
     const double minCos = std::cos(kMinMeetingAngleDegrees * kPi / 180.0);
     const std::size_t layer = std::max<std::size_t>(g.layerSize(), 1);
     for (std::size_t id = 0; id < part.voxels.size(); ++id) {
-        if (id % layer == 0) arrival.reachLayer(id / layer);
+        if (id % layer == 0) {
+            arrival.reachLayer(id / layer);
+            if (progress != nullptr) progress->percent(static_cast<int>(100 * (id / layer) / std::max(g.gridZ, 1)));
+        }
         if (part.voxels[id] != kSurfaceByte || !std::isfinite(arrival.cost(id))) continue;
         const std::array<double, 3> a = arrival.at(id);
         if (dot(a, a) == 0.0) continue;

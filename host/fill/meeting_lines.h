@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "base/progress.h"
 #include "fill/fill_result.h"
 #include "grid/voxelize.h"
 
@@ -78,9 +79,10 @@ private:
 // A run of voxels at kWeldAngleDegrees or more is a weld line, of the others
 // a meld line; a line is measured along its run and reported from
 // minLineLength on, longest first. position, when given, holds per grid voxel
-// its place in fill.order (fillPositions) and saves building it.
+// its place in fill.order (fillPositions) and saves building it; progress, when
+// given, gets the share of the grid's layers scanned.
 void findMeetingLines(const VoxelPart& part, const FillResult& fill, double wallMm, WeldLines& weld,
-                      const std::vector<unsigned int>* position = nullptr);
+                      const std::vector<unsigned int>* position = nullptr, Progress* progress = nullptr);
 
 // Inputs: part, the ids of one 26-connected run of its surface voxels.
 // Output: its length along the run, mm, between the surface points the voxels

@@ -132,7 +132,8 @@ void OutputBatch::commit() {
     impl_->staged.clear();
 }
 
-std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& options, const Results& results) {
+std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& options, const Results& results,
+                                          Progress* progress) {
     prepareOutputDirectory(options.outDir);
     const fs::path dir(options.outDir);
     const int threads = options.threads > 0 ? options.threads : availableCores();
@@ -165,12 +166,18 @@ std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& opt
     std::exception_ptr imageFailed;
     try {
         batch.stage(imagePath, std::function<void(std::ostream&)>(
-                                   [&](std::ostream& out) { writeImageData(out, results, threads); }));
+                                   [&](std::ostream& out) {
+                                       // The image file is most of the step's work.
+                                       writeImageData(out, results, threads, [progress](int share) {
+                                           if (progress != nullptr) progress->percent(share * 8 / 10);
+                                       });
+                                   }));
     } catch (...) {
         imageFailed = std::current_exception();
     }
     if (sideThread.joinable()) sideThread.join();
     else sideWork();
+    if (progress != nullptr) progress->percent(90);
     if (imageFailed) std::rethrow_exception(imageFailed);
     if (sideFailed) {
         try {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/options.h"
-#include "base/options.h"
+#include "base/progress.h"
 #include "report/results.h"
 
 namespace velidor::host {
@@ -61,8 +61,9 @@ private:
 
 // Inputs: batch, options (outDir, pullAxis, allAxes), results. Creates
 // options.outDir if needed and stages every map and VTK file of the run in
-// batch. Output: their final paths.
-std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& options, const Results& results);
+// batch; progress, when given, gets the share done. Output: their final paths.
+std::vector<std::string> stageOutputFiles(OutputBatch& batch, const Options& options, const Results& results,
+                                          Progress* progress = nullptr);
 
 // Inputs: options (outDir, pullAxis, allAxes), results. Creates options.outDir
 // if needed, writes every map and VTK file into a private folder in it and

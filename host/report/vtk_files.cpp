@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -141,12 +142,20 @@ std::vector<signed char> thicknessClassPerVoxel(const Results& r) {
     return cls;
 }
 
-void writeImageData(std::ostream& out, const Results& r, int threads) {
+void writeImageData(std::ostream& out, const Results& r, int threads, const std::function<void(int)>& packed) {
     const GridPlan& g = r.grid.part.grid;
     const std::size_t n = g.voxelCount();
     AppendedArrays arrays(threads, static_cast<std::size_t>(g.gridX));
+    // The arrays below, each packed where it is added: their count tells how far the file is.
+    constexpr int kArrays = 14;
+    int added = 0;
+    const auto next = [&] {
+        if (packed) packed(100 * std::min(++added, kArrays) / kArrays);
+    };
     arrays.add("voxel", "UInt8", r.grid.part.voxels);
+    next();
     arrays.add("thickness", "Float32", r.thickness.values);
+    next();
     {
         // Milder classes first so that the stronger ones overwrite them (as thicknessClassPerVoxel).
         const signed char codes[6] = {-2, -1, 1, 2, -3, 3};
@@ -160,6 +169,7 @@ void writeImageData(std::ostream& out, const Results& r, int threads) {
         }
         addScattered<std::int8_t>(arrays, "thicknessClass", "Int8", n, 0, ids,
                                   [&](std::uint32_t k) { return static_cast<std::int8_t>(code[k]); });
+        next();
     }
     {
         // The fill's arrays, one chunking of its order for all.
@@ -168,28 +178,38 @@ void writeImageData(std::ostream& out, const Results& r, int threads) {
         const auto all = [](std::uint32_t) { return true; };
         addScattered<std::int32_t>(arrays, "fillOrderRank", "Int32", n, -1, order, byChunk,
                                    [](std::uint32_t k) { return static_cast<std::int32_t>(k); }, all);
+        next();
         addScattered<float>(arrays, "fillCost", "Float32", n, -1.0f, order, byChunk,
                             [&](std::uint32_t k) { return r.fill.cost[k]; }, all);
+        next();
         addScattered<float>(arrays, "flowResistance", "Float32", n, -1.0f, order, byChunk,
                             [&](std::uint32_t k) { return k < r.fill.flowResistance.size() ? r.fill.flowResistance[k] : -1.0f; }, all);
+        next();
         addScattered<float>(arrays, "fillTime", "Float32", n, -1.0f, order, byChunk,
                             [&](std::uint32_t k) {
                                 return static_cast<float>(fillTimeSeconds(r.fill, k, r.grid.part.partVoxelCount));
+        next();
                             }, all);
         addScattered<float>(arrays, "weldScore", "Float32", n, 0.0f, r.weld.ids,
                             [&](std::uint32_t k) { return r.weld.scores[k]; });
+        next();
         const char* undercutNames[3] = {"undercutX", "undercutY", "undercutZ"};
-        for (int axis = 0; axis < 3; ++axis)
+        for (int axis = 0; axis < 3; ++axis) {
             addScattered<std::uint8_t>(arrays, undercutNames[axis], "UInt8", n, 0, r.undercuts.voxels[axis].ids,
                                        [](std::uint32_t) { return std::uint8_t{1}; });
+            next();
+        }
         addScattered<float>(arrays, "knifeEdgeWidth", "Float32", n, 0.0f, r.knives.edges.ids,
                             [&](std::uint32_t k) { return r.knives.widths[k]; });
+        next();
         const std::size_t pressured = std::min(r.pressure.pressure.size(), order.size());
         const auto hasPressure = [pressured](std::uint32_t k) { return k < pressured; };
         addScattered<float>(arrays, "pressure", "Float32", n, -1.0f, order, byChunk,
                             [&](std::uint32_t k) { return r.pressure.pressure[k]; }, hasPressure);
+        next();
         addScattered<std::int8_t>(arrays, "fillRisk", "Int8", n, -1, order, byChunk,
                                   [&](std::uint32_t k) { return static_cast<std::int8_t>(r.pressure.risk[k]); }, hasPressure);
+        next();
     }
 
     // A turned grid stands in the file's frame through its direction matrix.

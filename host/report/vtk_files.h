@@ -2,6 +2,7 @@
 #ifndef VELIDOR_TOOLS_VELIDOR_VTK_FILES_H
 #define VELIDOR_TOOLS_VELIDOR_VTK_FILES_H
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -19,7 +20,8 @@ std::vector<signed char> thicknessClassPerVoxel(const Results& results);
 // flowResistance (-1 not reached), weldScore, undercutX/Y/Z and
 // knifeEdgeWidth (0 where none). threads: the compressor's workers (0: all
 // cores, at most 8).
-void writeImageData(std::ostream& out, const Results& results, int threads = 0);
+void writeImageData(std::ostream& out, const Results& results, int threads = 0,
+                    const std::function<void(int)>& packed = {});
 
 // Input: results. Output on out: VTK PolyData of the mesh (mm, zlib-compressed) with the cell
 // arrays draftX/Y/Z: the draft measure of the triangles the draft inspection

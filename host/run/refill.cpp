@@ -11,6 +11,7 @@
 #include "estimates/compute_estimates.h"
 #include "fill/fill_run.h"
 #include "fill/materials.h"
+#include "fill/meeting_lines.h"
 #include "fill/pressure.h"
 #include "grid/grid_bodies.h"
 #include "inspect/parting_line.h"
@@ -94,8 +95,11 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     progress.begin("weld lines");
     try {
         double solverSeconds = 0.0;
-        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal, &solverSeconds, &positions.get());
+        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal, &solverSeconds, &positions.get(), false);
         progress.solver("weld lines", solverSeconds);
+        // The weld and meld lines where the fronts meet: an analysis of the host's own, after the solver's voxels.
+        progress.begin("meeting lines");
+        findMeetingLines(r.grid.part, r.fill, r.thickness.nominal, r.weld, &positions.get(), &progress);
     } catch (...) {
         if (launch == std::launch::async) {
             estimates.wait();

@@ -28,7 +28,7 @@ int analyse(const Options& options) {
     OutputBatch batch;
     if (!options.outDir.empty()) {
         progress.begin("writing files");
-        results.writtenFiles = stageOutputFiles(batch, options, results);
+        results.writtenFiles = stageOutputFiles(batch, options, results, &progress);
         results.writtenFiles.push_back(velidor::viewer::stageReportHtml(batch, options.outDir, results));
         progress.end();
         results.steps = progress.steps();

@@ -175,7 +175,7 @@ TEST(AnalysePart, InspectionsBesideTheFillGiveWhatTheyGiveBeforeIt) {
         return out;
     };
     EXPECT_EQ(names(two), (std::vector<std::string>{"reading", "voxelizing", "wall thickness", "inspections", "fill",
-                                                    "weld lines", "pressure", "estimates"}));
+                                                    "weld lines", "meeting lines", "pressure", "estimates"}));
     EXPECT_EQ(names(one), names(two));
     ASSERT_EQ(two.peakMemory.size(), one.peakMemory.size());
     for (std::size_t k = 0; k < one.peakMemory.size(); ++k) EXPECT_EQ(one.peakMemory[k].first, two.peakMemory[k].first);
