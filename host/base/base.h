@@ -8,6 +8,7 @@
 #include "base/machine_memory.h"
 #include "base/options.h"
 #include "base/progress.h"
+#include "base/progress_ticker.h"
 #include "base/stdout_capture.h"
 #include "base/text_format.h"
 #include "base/worker_threads.h"

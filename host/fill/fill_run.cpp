@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -16,6 +14,7 @@
 #include <locale>
 #include <sstream>
 
+#include "base/progress_ticker.h"
 #include "base/stdout_capture.h"
 #include "base/text_format.h"
 #include "fill/gates.h"
@@ -49,42 +48,8 @@ double expectedFillSeconds(int partVoxels) {
     return p * 260e-9 * (1.0 + 0.15 * std::max(0.0, std::log2(p / 3.6e6)));
 }
 
-// Shows the fill's progress from another thread while the solver, which
-// reports none, runs: the share of the expected time, held below 100 %.
-class FillTicker {
-public:
-    FillTicker(Progress& progress, double expectedSeconds) {
-        // Without a thread to spare the fill runs all the same, only silently.
-        try {
-            thread_ = std::thread([this, &progress, expectedSeconds] {
-                std::unique_lock<std::mutex> lock(mutex_);
-                const auto start = std::chrono::steady_clock::now();
-                for (int tenth = 1; tenth <= 9; ++tenth) {
-                    const auto at = start + std::chrono::duration<double>(expectedSeconds * tenth / 10.0);
-                    if (wake_.wait_until(lock, at, [this] { return done_; })) return;
-                    progress.percent(10 * tenth);
-                }
-            });
-        } catch (const std::system_error&) {
-        }
-    }
-    ~FillTicker() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
-    FillTicker(const FillTicker&) = delete;
-    FillTicker& operator=(const FillTicker&) = delete;
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
-};
+// The library's weld lines take about this long per grid voxel.
+double expectedWeldLineSeconds(std::size_t gridVoxels) { return static_cast<double>(gridVoxels) * 30e-9; }
 
 // The solver's per-voxel flow resistances into `into`, on a thread of its own
 // when one is allowed and can be had, else here.
@@ -122,7 +87,7 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
     std::string printed;
     {
         // One thread asked for: no thread of its own for the progress either.
-        std::optional<FillTicker> ticker;
+        std::optional<ProgressTicker> ticker;
         if (options.threads != 1) ticker.emplace(progress, expectedFillSeconds(part.partVoxelCount));
         printed = captureStdout([&] {
             strip = api::BuildStrip(part.voxels.data(), referenceThickness, g.voxelSize, g.gridX, g.gridY, g.gridZ,
@@ -192,7 +157,7 @@ std::vector<unsigned int> fillPositions(const GridPlan& g, const FillResult& fil
 }
 
 WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solverSeconds,
-                       const std::vector<unsigned int>* position, bool meetingLines) {
+                       const std::vector<unsigned int>* position, bool meetingLines, Progress* progress) {
     WeldLines weld;
     if (fill.order.empty()) return weld;
     const GridPlan& g = grid.part.grid;
@@ -211,6 +176,8 @@ WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solv
         values.reserve(fill.cost.size() + 1);
         values.assign(fill.cost.begin(), fill.cost.end());
         values.push_back(std::numeric_limits<float>::max());
+        std::optional<ProgressTicker> ticker;
+        if (progress != nullptr) ticker.emplace(*progress, expectedWeldLineSeconds(g.voxelCount()));
         const auto start = std::chrono::steady_clock::now();
         found = api::CreateWeldLines(grid.part.voxels.data(), g.gridX, g.gridY, g.gridZ,
                                      static_cast<int>(fill.order.size()), fill.order.data(), values.data(),

@@ -29,8 +29,11 @@ void runFill(Grid& grid, ThicknessResult& thickness, const Options& options, con
 // library's own share. position, when given, holds per grid voxel its place in
 // fill.order and fill.order.size() where unreached (fillPositions), and is used as it is.
 // Without meetingLines the weld and meld lines are left to the caller (findMeetingLines).
+// progress, when given, shows the solver's part by the time it is expected to
+// take; nothing else may report to it meanwhile.
 WeldLines runWeldLines(Grid& grid, FillResult& fill, double wallMm, double* solverSeconds = nullptr,
-                       const std::vector<unsigned int>* position = nullptr, bool meetingLines = true);
+                       const std::vector<unsigned int>* position = nullptr, bool meetingLines = true,
+                       Progress* progress = nullptr);
 
 // Output: per grid voxel its place in fill.order, fill.order.size() where the
 // fill did not reach: the index the weld lines, the pressure and the air traps

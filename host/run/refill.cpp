@@ -95,7 +95,8 @@ void runFillAndWeldLinesOnce(Results& r, const Options& options, Progress& progr
     progress.begin("weld lines");
     try {
         double solverSeconds = 0.0;
-        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal, &solverSeconds, &positions.get(), false);
+        r.weld = runWeldLines(r.grid, r.fill, r.thickness.nominal, &solverSeconds, &positions.get(), false,
+                              options.threads != 1 ? &progress : nullptr);
         progress.solver("weld lines", solverSeconds);
         // The weld and meld lines where the fronts meet: an analysis of the host's own, after the solver's voxels.
         progress.begin("meeting lines");
