@@ -148,7 +148,37 @@ struct Answer {
     std::string bytes;
     bool timedOut = false;
     bool tooLarge = false;
+    bool stalled = false;
 };
+
+// A child's scheduling state and its CPU time so far (clock ticks); state 0 when unknown.
+struct ChildClock {
+    char state = 0;
+    unsigned long long ticks = 0;
+};
+
+ChildClock childClock(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    // The command name in parentheses may hold spaces: the fields follow its last ')'.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return {};
+    std::istringstream fields(text.substr(close + 1));
+    ChildClock clock;
+    std::string skip;
+    fields >> clock.state;
+    for (int k = 0; k < 10; ++k) fields >> skip;  // ppid .. cmajflt
+    unsigned long long user = 0, system = 0;
+    if (!(fields >> user >> system)) return {};
+    clock.ticks = user + system;
+    return clock;
+}
+
+// A child that reads a regular file never sleeps long: asleep this long
+// without a tick of CPU time or a byte sent, it waits on a lock that another
+// thread of the parent held when it was forked, and never gets it.
+constexpr auto kStalledAfter = std::chrono::seconds(3);
 
 Answer collect(int in, pid_t child, std::uint64_t residentAtStart, const ReadLimits& limits) {
     Answer answer;
@@ -157,9 +187,20 @@ Answer collect(int in, pid_t child, std::uint64_t residentAtStart, const ReadLim
     // A whole mesh and its header, never more.
     const std::uint64_t most = limits.memoryBytes + 4096;
     char buffer[65536];
+    ChildClock seen;
+    auto lastActivity = std::chrono::steady_clock::now();
     for (;;) {
-        if (std::chrono::steady_clock::now() > deadline) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline) {
             answer.timedOut = true;
+            break;
+        }
+        const ChildClock clock = childClock(childId);
+        if (clock.state != 'S' || clock.ticks != seen.ticks) {
+            seen = clock;
+            lastActivity = now;
+        } else if (now - lastActivity > kStalledAfter) {
+            answer.stalled = true;
             break;
         }
         // The child starts with the parent's resident pages; it may add the budget.
@@ -179,6 +220,7 @@ Answer collect(int in, pid_t child, std::uint64_t residentAtStart, const ReadLim
             break;
         }
         answer.bytes.append(buffer, static_cast<std::size_t>(n));
+        lastActivity = std::chrono::steady_clock::now();
     }
     return answer;
 }
@@ -279,28 +321,39 @@ PartRead readPartSafely(const std::string& path, const CadRequest& request, cons
     if (request.body != 0 && !isCadFormat(format))
         throw InputError(path + ": --body picks a solid of a STEP or IGES file; a mesh file has none");
 
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0) throw std::runtime_error(path + ": cannot start the reading process");
-    // The child only reads the file and allocates: glibc keeps malloc usable
-    // after fork even when other threads of the parent hold its locks.
-    const std::uint64_t residentAtStart = mappedBytes("self", true);
-    const pid_t child = fork();
-    if (child < 0) {
-        ::close(channel[0]);
-        ::close(channel[1]);
-        throw std::runtime_error(path + ": cannot start the reading process");
-    }
-    if (child == 0) {
-        ::close(channel[0]);
-        readInChild(channel[1], path, format, request, limits);
-    }
-    ::close(channel[1]);
-    Answer answer = collect(channel[0], child, residentAtStart, limits);
-    ::close(channel[0]);
-    if (answer.timedOut || answer.tooLarge) kill(child, SIGKILL);
+    // A stalled child is ended and the read tried anew; a fork that finds
+    // every lock free is the rule, two stalls in a row are rare already.
+    constexpr int kAttempts = 4;
+    Answer answer;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        int channel[2];
+        if (pipe2(channel, O_CLOEXEC) != 0) throw std::runtime_error(path + ": cannot start the reading process");
+        // The child only reads the file and allocates: glibc keeps malloc usable
+        // after fork even when other threads of the parent hold its locks.
+        const std::uint64_t residentAtStart = mappedBytes("self", true);
+        const pid_t child = fork();
+        if (child < 0) {
+            ::close(channel[0]);
+            ::close(channel[1]);
+            throw std::runtime_error(path + ": cannot start the reading process");
+        }
+        if (child == 0) {
+            ::close(channel[0]);
+            readInChild(channel[1], path, format, request, limits);
+        }
+        ::close(channel[1]);
+        answer = collect(channel[0], child, residentAtStart, limits);
+        ::close(channel[0]);
+        if (answer.timedOut || answer.tooLarge || answer.stalled) kill(child, SIGKILL);
+        status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (!answer.stalled) break;
     }
+    if (answer.stalled)
+        throw InputError(path + ": the reading process stalled " + std::to_string(kAttempts) +
+                         " times; the file is refused");
     std::ostringstream seconds;
     seconds << limits.seconds;
     if (answer.timedOut || (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU))
