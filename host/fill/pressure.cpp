@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
+#include <vector>
 
 #include "base/worker_threads.h"
 #include "fill/fill_predecessors.h"
@@ -112,11 +114,14 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
     // The front arrives at the k-th voxel when k + 1 voxels' volume has entered;
     // a voxel carries flow until the last voxel reached through it fills.
     auto arrival = [&](std::size_t k) { return (static_cast<double>(k) + 1.0) / partVoxels * totalTime; };
-    // Per voxel first the time its flow ends, then (below) the pressure drop to it.
-    std::vector<double> lastFlow(n);
-    for (std::size_t k = 0; k < n; ++k) lastFlow[k] = arrival(k);
-    for (std::size_t k = n; k-- > 0;)
-        lastFlow[predecessor[k]] = std::max(lastFlow[predecessor[k]], lastFlow[k]);
+    // The wall the melt flows in at the k-th voxel.
+    auto wallAt = [&](std::size_t k) {
+        const float wall = reached.gathered[k];
+        return wall > 0.0f ? static_cast<double>(wall) : a;
+    };
+    // Each per-voxel array lives only from its first to its last use, one step after
+    // another, so that no more than three of them are held at once (the run's peak).
+    auto release = [](auto& values) { std::decay_t<decltype(values)>().swap(values); };
 
     // Frozen skin on each face: the depth below the freeze-off temperature in a
     // melt against the mould wall, 2 erfinv(theta) sqrt(alpha t).
@@ -126,6 +131,30 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
     const double alpha = diffusivityMm2PerS(resin);
     auto skin = [&](double t) { return skinFactor * std::sqrt(alpha * std::max(t, 0.0)); };
     out.skinAtEndMm = skin(totalTime);
+
+    // Hesitation: per voxel first the time its own channel closes, then the earliest on its path;
+    // a voxel reached after a channel on its path closed hesitates.
+    out.risk.assign(n, kNoFillRisk);
+    {
+        std::vector<double> closesAt(n);
+        parallelSlices(threads, static_cast<long long>(n), [&](long long begin, long long end) {
+            for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k)
+                closesAt[k] = skinFactor > 0.0 ? arrival(k) + std::pow(0.5 * wallAt(k) / skinFactor, 2.0) / alpha
+                                               : std::numeric_limits<double>::infinity();
+        });
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint32_t from = predecessor[k];
+            if (from == k) continue;
+            if (closesAt[from] < arrival(k)) out.risk[k] = kHesitationRisk;
+            closesAt[k] = std::min(closesAt[k], closesAt[from]);
+        }
+    }
+
+    // Per voxel first the time its flow ends, then (below) the pressure drop to it.
+    std::vector<double> lastFlow(n);
+    for (std::size_t k = 0; k < n; ++k) lastFlow[k] = arrival(k);
+    for (std::size_t k = n; k-- > 0;)
+        lastFlow[predecessor[k]] = std::max(lastFlow[predecessor[k]], lastFlow[k]);
 
     std::vector<float> sortedCopy;
     const bool sorted = std::is_sorted(fill.cost.begin(), fill.cost.end());
@@ -139,11 +168,7 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
     // The melt stays at its own temperature: one zero-shear viscosity for all.
     const double eta0 = crossZeroShearViscosity(resin, resin.meltC + 273.15);
 
-    out.pressure.assign(n, 0.0f);
-    out.risk.assign(n, kNoFillRisk);
-    // Per voxel first the time its own channel closes, then (below) the earliest on its path.
-    std::vector<double> closesAt(n);
-    // Each voxel's drop and closing time depend on it alone: slices on the threads,
+    // Each voxel's drop depends on it alone: slices on the threads,
     // their lowest and highest figures joined in slice order.
     struct Figures {
         double etaLow = std::numeric_limits<double>::infinity(), etaHigh = 0.0, shear = 0.0;
@@ -153,8 +178,7 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
     parallelSlices(threads, static_cast<long long>(n), [&](long long begin, long long end) {
         Figures f;  // the slice's own until its end: no cache line shared with another slice's
         for (std::size_t k = static_cast<std::size_t>(begin); k < static_cast<std::size_t>(end); ++k) {
-            const float wall = reached.gathered[k];
-            const double h = wall > 0.0f ? wall : a;
+            const double h = wallAt(k);
             double r = k < fill.flowResistance.size() ? fill.flowResistance[k] : 1.0;
             if (!(r > 0.0) || !std::isfinite(r)) r = 1.0;
             // The front's cross-section here: the voxels whose cost lies within
@@ -176,11 +200,12 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
             f.etaLow = std::min(f.etaLow, eta);
             f.etaHigh = std::max(f.etaHigh, eta);
             f.shear = std::max(f.shear, shear);
-            closesAt[k] = skinFactor > 0.0 ? arrival(k) + std::pow(0.5 * h / skinFactor, 2.0) / alpha
-                                           : std::numeric_limits<double>::infinity();
         }
         figures[static_cast<std::size_t>(begin / slice)] = f;
     });
+    release(reached.gathered);
+    release(reached.squared);
+    release(sortedCopy);
     out.meltViscosityPaS[0] = std::numeric_limits<double>::infinity();
     for (const Figures& f : figures) {
         out.meltViscosityPaS[0] = std::min(out.meltViscosityPaS[0], f.etaLow);
@@ -188,13 +213,13 @@ FillPressure computeFillPressure(const Grid& grid, const ThicknessResult& thickn
         out.highestShearRate = std::max(out.highestShearRate, f.shear);
     }
     const std::vector<double>& drop = lastFlow;
+    out.pressure.assign(n, 0.0f);
     for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t from = predecessor[k];
         out.pressure[k] = static_cast<float>((from == k ? 0.0 : out.pressure[from]) + drop[k]);
-        if (from == k) continue;
-        if (closesAt[from] < arrival(k)) out.risk[k] = kHesitationRisk;
-        closesAt[k] = std::min(closesAt[k], closesAt[from]);
     }
+    release(lastFlow);
+    release(reached.from);
     out.gatePressureMPa = *std::max_element(out.pressure.begin(), out.pressure.end());
     for (std::size_t k = 0; k < n; ++k) {
         if (out.risk[k] == kNoFillRisk && out.pressure[k] > machineMPa) out.risk[k] = kShortShotRisk;
