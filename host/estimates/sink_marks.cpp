@@ -231,13 +231,16 @@ std::vector<float> outsideDistances2Of(const VoxelPart& part, const std::vector<
     std::vector<float> out(region.size(), 0.0f);
     if (region.empty()) return out;
     std::array<long, 3> low{}, high{};
-    std::vector<std::array<long, 3>> at(region.size());
-    for (std::size_t i = 0; i < region.size(); ++i) {
+    // The coordinates found again where needed: a copy of them would cost 24 bytes a region voxel.
+    auto at = [&](std::size_t i) {
         const std::array<std::size_t, 3> c = g.coordinates(region[i]);
+        return std::array<long, 3>{static_cast<long>(c[0]), static_cast<long>(c[1]), static_cast<long>(c[2])};
+    };
+    for (std::size_t i = 0; i < region.size(); ++i) {
+        const std::array<long, 3> c = at(i);
         for (std::size_t k = 0; k < 3; ++k) {
-            at[i][k] = static_cast<long>(c[k]);
-            low[k] = i == 0 ? at[i][k] : std::min(low[k], at[i][k]);
-            high[k] = i == 0 ? at[i][k] : std::max(high[k], at[i][k]);
+            low[k] = i == 0 ? c[k] : std::min(low[k], c[k]);
+            high[k] = i == 0 ? c[k] : std::max(high[k], c[k]);
         }
     }
     const long dims[3] = {g.gridX, g.gridY, g.gridZ};
@@ -253,7 +256,7 @@ std::vector<float> outsideDistances2Of(const VoxelPart& part, const std::vector<
         bool exact = true;
         withBoxDistances2(part, lo, hi, [&](const auto& work) {
             for (std::size_t i = 0; i < region.size() && exact; ++i) {
-                const std::array<long, 3>& p = at[i];
+                const std::array<long, 3> p = at(i);
                 const double d2 = work[static_cast<std::size_t>(p[0] - lo[0]) +
                                        sx * (static_cast<std::size_t>(p[1] - lo[1]) + sy * static_cast<std::size_t>(p[2] - lo[2]))];
                 // A voxel beyond a face of the box that is not the grid's lies at least this far.
