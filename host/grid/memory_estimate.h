@@ -14,7 +14,7 @@ constexpr double kInspectionBytesPerTriangle = 350.0;
 // The weld lines beside the pressure and the estimates: the fill order's
 // positions, the fill's and the pressure's per part voxel arrays (about a
 // quarter of the grid), the sink marks' distances; the mesh and its topology.
-constexpr double kWeldBytesPerGridVoxel = 26.0;
+constexpr double kWeldBytesPerGridVoxel = 23.0;
 constexpr double kWeldBytesPerTriangle = 50.0;
 // The program itself, its libraries and its threads' first allocations.
 constexpr double kRunBaseBytes = 100.0 * 1024.0 * 1024.0;
