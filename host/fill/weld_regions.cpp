@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -13,55 +14,51 @@ namespace velidor::host {
 
 namespace {
 
-// The weld voxels' states by id, sorted, in place of a per-voxel array of the
-// whole grid: weld voxels are few.
+// The weld voxels' states and scores by id, in place of per-voxel arrays of
+// the whole grid: one bit a grid voxel says whether it is a weld voxel, and a
+// count of the bits before each word gives its place among them.
 class WeldVoxelStates {
 public:
-    explicit WeldVoxelStates(const std::vector<unsigned int>& ids) : ids_(ids) {
-        std::sort(ids_.begin(), ids_.end());
-        ids_.erase(std::unique(ids_.begin(), ids_.end()), ids_.end());
-        state_.assign(ids_.size(), 0);
+    WeldVoxelStates(const std::vector<unsigned int>& ids, const std::vector<float>& scores, std::size_t voxelCount)
+        : count_(voxelCount), bits_((voxelCount + 63) / 64, 0), before_(bits_.size() + 1, 0) {
+        for (const unsigned int id : ids)
+            if (id < count_) bits_[id >> 6] |= std::uint64_t{1} << (id & 63);
+        for (std::size_t w = 0; w < bits_.size(); ++w)
+            before_[w + 1] = before_[w] + static_cast<std::uint32_t>(__builtin_popcountll(bits_[w]));
+        state_.assign(before_.back(), 0);
+        score_.assign(before_.back(), 0.0f);
+        // A repeated id keeps its last score, as a per-voxel array written in order would.
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] < count_ && i < scores.size()) score_[place(ids[i])] = scores[i];
     }
+    bool has(std::size_t id) const { return id < count_ && ((bits_[id >> 6] >> (id & 63)) & 1) != 0; }
     // The state of voxel id; a voxel that is no weld voxel reads 0 and takes no other.
-    unsigned char get(std::size_t id) const {
-        const std::size_t k = find(id);
-        return k < ids_.size() ? state_[k] : 0;
-    }
+    unsigned char get(std::size_t id) const { return has(id) ? state_[place(id)] : 0; }
     void set(std::size_t id, unsigned char state) {
-        const std::size_t k = find(id);
-        if (k < ids_.size()) state_[k] = state;
+        if (has(id)) state_[place(id)] = state;
     }
+    // The score of a weld voxel.
+    float score(std::size_t id) const { return has(id) ? score_[place(id)] : 0.0f; }
 
 private:
-    std::size_t find(std::size_t id) const {
-        const auto at = std::lower_bound(ids_.begin(), ids_.end(), id,
-                                         [](unsigned int a, std::size_t b) { return a < b; });
-        return at != ids_.end() && *at == id ? static_cast<std::size_t>(at - ids_.begin()) : ids_.size();
+    std::size_t place(std::size_t id) const {
+        const std::uint64_t below = bits_[id >> 6] & ((std::uint64_t{1} << (id & 63)) - 1);
+        return before_[id >> 6] + static_cast<std::size_t>(__builtin_popcountll(below));
     }
-    std::vector<unsigned int> ids_;
+    std::size_t count_;
+    std::vector<std::uint64_t> bits_;
+    std::vector<std::uint32_t> before_;
     std::vector<unsigned char> state_;
+    std::vector<float> score_;
 };
 
 }  // namespace
 
 void findWeldRegions(const VoxelPart& part, WeldLines& weld) {
     const GridPlan& g = part.grid;
-    // 1: a weld voxel not yet in a region, 2: in one; its score by its position among the ids.
-    WeldVoxelStates mark(weld.ids);
-    std::vector<std::pair<unsigned int, float>> scores;
-    for (std::size_t i = 0; i < weld.ids.size(); ++i) {
-        if (weld.ids[i] >= g.voxelCount()) continue;
-        mark.set(weld.ids[i], 1);
-        scores.emplace_back(weld.ids[i], weld.scores[i]);
-    }
-    // A repeated id keeps its last score, as a per-voxel array written in order would.
-    std::stable_sort(scores.begin(), scores.end(),
-                     [](const std::pair<unsigned int, float>& a, const std::pair<unsigned int, float>& b) { return a.first < b.first; });
-    auto scoreOf = [&](unsigned int id) {
-        auto at = std::upper_bound(scores.begin(), scores.end(), id,
-                                   [](unsigned int v, const std::pair<unsigned int, float>& e) { return v < e.first; });
-        return at == scores.begin() || (at - 1)->first != id ? 0.0f : (at - 1)->second;
-    };
+    // 1: a weld voxel not yet in a region, 2: in one.
+    WeldVoxelStates mark(weld.ids, weld.scores, g.voxelCount());
+    for (const unsigned int id : weld.ids) mark.set(id, 1);
     const long gx = g.gridX, gy = g.gridY, gz = g.gridZ;
     std::vector<unsigned int> stack;
     for (const unsigned int seed : weld.ids) {
@@ -73,7 +70,7 @@ void findWeldRegions(const VoxelPart& part, WeldLines& weld) {
             const unsigned int id = stack.back();
             stack.pop_back();
             ++region.voxelCount;
-            region.maxScore = std::max(region.maxScore, scoreOf(id));
+            region.maxScore = std::max(region.maxScore, mark.score(id));
             double p[3];
             voxelCentre(g, id, p);
             grow(region.extent, p, 0.5 * g.voxelSize);
