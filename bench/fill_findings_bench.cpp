@@ -12,20 +12,13 @@
 #include "fill/meeting_lines.h"
 #include "fill/pressure.h"
 #include "run/analyse.h"
+#include "sample_results.h"
 
 namespace {
 
 using namespace velidor::host;
 
-const Results& sample() {
-    static const Results results = [] {
-        Options options;
-        options.quiet = true;
-        Progress quiet(true);
-        return analysePart(options, quiet);
-    }();
-    return results;
-}
+const Results& sample() { return sampleResults(); }
 
 const std::vector<unsigned int>& positions() {
     static const std::vector<unsigned int> position = fillPositions(sample().grid.part.grid, sample().fill);

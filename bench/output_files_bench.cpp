@@ -16,20 +16,13 @@
 #include "report/vtk_files.h"
 #include "report_html.h"
 #include "run/analyse.h"
+#include "sample_results.h"
 
 namespace {
 
 using namespace velidor::host;
 
-const Results& sample() {
-    static const Results results = [] {
-        Options options;
-        options.quiet = true;
-        Progress quiet(true);
-        return analysePart(options, quiet);
-    }();
-    return results;
-}
+const Results& sample() { return sampleResults(); }
 
 std::string outDir() {
     static const std::string dir = "/tmp/velidor_bench_out_" + std::to_string(getpid());

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "grid/voxel_regions.h"
+
 namespace velidor::host {
 
 namespace {
@@ -41,7 +43,7 @@ std::vector<Rib> findRibs(const std::vector<unsigned char>& voxels, const std::v
     for (std::size_t id = 0; id < mark.size(); ++id)
         mark[id] = voxels[id] != 0 && thickness[id] < kThinShare * nominalMm && thickness[id] >= kLeastShare * nominalMm;
     const int shellSteps = std::max(1, static_cast<int>(std::ceil(0.5 * nominalMm / h)));
-    std::vector<std::size_t> stack, region, layer, next, shell;
+    std::vector<std::size_t> layer, next, shell;
     std::vector<float> values;
     auto forNeighbours = [&](std::size_t id, auto visit) {
         const std::array<std::size_t, 3> c = g.coordinates(id);
@@ -54,23 +56,8 @@ std::vector<Rib> findRibs(const std::vector<unsigned char>& voxels, const std::v
                     visit(g.id(static_cast<std::size_t>(x), static_cast<std::size_t>(y), static_cast<std::size_t>(z)));
                 }
     };
-    for (std::size_t seed = 0; seed < mark.size(); ++seed) {
-        if (mark[seed] != 1) continue;
-        region.clear();
-        mark[seed] = 2;
-        stack.push_back(seed);
-        while (!stack.empty()) {
-            const std::size_t id = stack.back();
-            stack.pop_back();
-            region.push_back(id);
-            forNeighbours(id, [&](std::size_t n) {
-                if (mark[n] == 1) {
-                    mark[n] = 2;
-                    stack.push_back(n);
-                }
-            });
-        }
-        if (static_cast<int>(region.size()) < kMinRibVoxels) continue;
+    forEachRegion(g, mark, [&](const std::vector<std::size_t>& region) {
+        if (static_cast<int>(region.size()) < kMinRibVoxels) return;
         values.clear();
         for (const std::size_t id : region) values.push_back(thickness[id]);
         const double rib = quantile(values, 0.5);
@@ -101,7 +88,7 @@ std::vector<Rib> findRibs(const std::vector<unsigned char>& voxels, const std::v
             mark[id] = 0;
             if (thickness[id] >= kStandsOnRatio * rib) values.push_back(thickness[id]);
         }
-        if (values.empty() || contacts == 0.0) continue;
+        if (values.empty() || contacts == 0.0) return;
         // The lower quartile: the plain wall, not the thicker junction at the rib's root.
         const double wall = quantile(values, 0.25);
         std::array<double, 3> centre{0, 0, 0};
@@ -116,7 +103,7 @@ std::vector<Rib> findRibs(const std::vector<unsigned char>& voxels, const std::v
             offset += away[static_cast<std::size_t>(k)] * away[static_cast<std::size_t>(k)];
         }
         offset = std::sqrt(offset);
-        if (!(offset > 0.0)) continue;
+        if (!(offset > 0.0)) return;
         double lo = 0.0, hi = 0.0;
         for (std::size_t k = 0; k < region.size(); ++k) {
             const std::array<double, 3> p = g.centre(region[k]);
@@ -124,9 +111,9 @@ std::vector<Rib> findRibs(const std::vector<unsigned char>& voxels, const std::v
             lo = k == 0 ? t : std::min(lo, t);
             hi = k == 0 ? t : std::max(hi, t);
         }
-        if (offset < std::max(rib, kOneSidedShare * (hi - lo + h))) continue;
+        if (offset < std::max(rib, kOneSidedShare * (hi - lo + h))) return;
         const double margin = 0.5 * h;
-        if (rib < kRibLowShare * wall - margin || rib > kRibHighShare * wall + margin) continue;
+        if (rib < kRibLowShare * wall - margin || rib > kRibHighShare * wall + margin) return;
         Rib found;
         found.thicknessMm = rib;
         found.wallMm = wall;
@@ -137,7 +124,7 @@ std::vector<Rib> findRibs(const std::vector<unsigned char>& voxels, const std::v
             grow(found.extent, p.data(), 0.5 * h);
         }
         ribs.push_back(found);
-    }
+    });
     std::stable_sort(ribs.begin(), ribs.end(), [](const Rib& a, const Rib& b) { return a.voxels > b.voxels; });
     return ribs;
 }
