@@ -18,9 +18,13 @@ constexpr double kWeldBytesPerGridVoxel = 23.0;
 constexpr double kWeldBytesPerTriangle = 50.0;
 // The program itself, its libraries and its threads' first allocations.
 constexpr double kRunBaseBytes = 100.0 * 1024.0 * 1024.0;
+// Each worker thread past two: its own malloc arena keeps what its share of
+// the parallel steps freed (measured at 8 threads against 2).
+constexpr double kBytesPerExtraWorker = 15.0 * 1024.0 * 1024.0;
 
-// Inputs: grid voxels, mesh triangles. Output: bytes the run needs at its peak.
-double runMemoryBytes(double gridVoxels, double triangles);
+// Inputs: grid voxels, mesh triangles, the run's worker threads. Output: bytes
+// the run needs at its peak.
+double runMemoryBytes(double gridVoxels, double triangles, int workers = 2);
 
 }  // namespace velidor::host
 

@@ -30,7 +30,7 @@ double cellsFor(double extent, double voxelSize) { return std::ceil(extent / vox
 }  // namespace
 
 GridPlan planGrid(const std::string& path, const double lo[3], const double hi[3], double voxelSize,
-                  double voxelBudget, double memoryBudget, double triangles) {
+                  double voxelBudget, double memoryBudget, double triangles, int workers) {
     double extent[3];
     for (int k = 0; k < 3; ++k) extent[k] = std::max(hi[k] - lo[k], 0.0);
     if (!(voxelSize > 0.0)) {
@@ -55,7 +55,7 @@ GridPlan planGrid(const std::string& path, const double lo[3], const double hi[3
     std::snprintf(size, sizeof size, "%.0f x %.0f x %.0f voxels of %g mm", nx, ny, nz, voxelSize);
     if (!(cells <= static_cast<double>(std::numeric_limits<std::int32_t>::max())))
         throw InputError(path + ": a grid of " + size + " exceeds the library's 32-bit voxel ids; use a larger --voxel");
-    const double needed = runMemoryBytes(cells, triangles);
+    const double needed = runMemoryBytes(cells, triangles, workers);
     if (needed > memoryBudget)
         throw InputError(path + ": a grid of " + size + " needs about " + formatMb(needed) +
                          ", more than the memory budget of " + formatMb(memoryBudget) +

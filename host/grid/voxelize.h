@@ -30,7 +30,7 @@ constexpr int kGridMargin = 2;
 // Throws InputError (naming `path`) when the run would exceed memoryBudget or
 // the grid the 32-bit voxel ids, before anything is allocated.
 GridPlan planGrid(const std::string& path, const double lo[3], const double hi[3], double voxelSize,
-                  double voxelBudget, double memoryBudget, double triangles = 0.0);
+                  double voxelBudget, double memoryBudget, double triangles = 0.0, int workers = 2);
 
 struct VoxelPart {
     GridPlan grid;

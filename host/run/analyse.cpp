@@ -177,8 +177,9 @@ Results analyseRead(const Options& options, Results r, Progress& progress, const
     }
     meshBounds(r.read.mesh, r.read.lo, r.read.hi);
 
+    const int workers = workerThreads(options);
     GridPlan plan = planGrid(r.read.source, r.read.lo, r.read.hi, options.voxelSize, options.voxelBudget,
-                             options.memoryMb * 1024.0 * 1024.0, r.read.mesh.triangleCount());
+                             options.memoryMb * 1024.0 * 1024.0, r.read.mesh.triangleCount(), workers);
     plan.frame = r.read.frame;
     if (options.toleranceMm > 0.0 && !r.read.isCad)
         progress.warn(r.read.source + ": --tolerance applies to STEP and IGES files only; the mesh is taken as it is");
@@ -189,7 +190,8 @@ Results analyseRead(const Options& options, Results r, Progress& progress, const
     progress.begin("voxelizing");
     r.grid.part = voxelize(r.read.mesh, plan, r.read.topology.closed(), progress, options.threads,
                            r.read.topology.misorientedEdges == 0);
-    r.grid.memoryEstimateBytes = runMemoryBytes(static_cast<double>(plan.voxelCount()), r.read.mesh.triangleCount());
+    r.grid.memoryEstimateBytes =
+        runMemoryBytes(static_cast<double>(plan.voxelCount()), r.read.mesh.triangleCount(), workers);
     const double smallestExtent =
         std::min({r.read.hi[0] - r.read.lo[0], r.read.hi[1] - r.read.lo[1], r.read.hi[2] - r.read.lo[2]});
     if (r.grid.part.partVoxelCount == 0 && smallestExtent > 0.0 && plan.voxelSize > smallestExtent)
