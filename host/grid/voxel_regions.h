@@ -37,6 +37,22 @@ inline void setMark(VoxelMarks& mark, std::size_t id, unsigned m) { mark.set(id,
 // Inputs: grid, mark (per grid voxel, 1 for a voxel to group: a byte array or
 // VoxelMarks). Groups the marked voxels into 26-connected sets, in order of
 // their lowest id, and calls visit(set) for each; mark becomes 2 where it was 1.
+// Inputs: grid, a voxel id. Calls visit(n) for each of its 26 neighbours
+// inside the grid, in z, y, x order.
+template <typename Visit>
+void forEachNeighbour26(const GridPlan& g, std::size_t id, Visit visit) {
+    const std::array<std::size_t, 3> c = g.coordinates(id);
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (dx == 0 && dy == 0 && dz == 0) continue;
+                const long x = static_cast<long>(c[0]) + dx, y = static_cast<long>(c[1]) + dy,
+                           z = static_cast<long>(c[2]) + dz;
+                if (x < 0 || y < 0 || z < 0 || x >= g.gridX || y >= g.gridY || z >= g.gridZ) continue;
+                visit(g.id(static_cast<std::size_t>(x), static_cast<std::size_t>(y), static_cast<std::size_t>(z)));
+            }
+}
+
 template <typename Marks, typename Visit>
 void forEachRegion(const GridPlan& g, Marks& mark, Visit visit) {
     std::vector<std::size_t> stack, region;
@@ -49,18 +65,11 @@ void forEachRegion(const GridPlan& g, Marks& mark, Visit visit) {
             const std::size_t id = stack.back();
             stack.pop_back();
             region.push_back(id);
-            const std::array<std::size_t, 3> c = g.coordinates(id);
-            for (int dz = -1; dz <= 1; ++dz)
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const long x = static_cast<long>(c[0]) + dx, y = static_cast<long>(c[1]) + dy,
-                                   z = static_cast<long>(c[2]) + dz;
-                        if (x < 0 || y < 0 || z < 0 || x >= g.gridX || y >= g.gridY || z >= g.gridZ) continue;
-                        const std::size_t n = g.id(static_cast<std::size_t>(x), static_cast<std::size_t>(y), static_cast<std::size_t>(z));
-                        if (markOf(mark, n) != 1) continue;
-                        setMark(mark, n, 2);
-                        stack.push_back(n);
-                    }
+            forEachNeighbour26(g, id, [&](std::size_t n) {
+                if (markOf(mark, n) != 1) return;
+                setMark(mark, n, 2);
+                stack.push_back(n);
+            });
         }
         visit(region);
     }

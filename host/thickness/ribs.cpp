@@ -45,17 +45,7 @@ std::vector<Rib> findRibs(const std::vector<unsigned char>& voxels, const std::v
     const int shellSteps = std::max(1, static_cast<int>(std::ceil(0.5 * nominalMm / h)));
     std::vector<std::size_t> layer, next, shell;
     std::vector<float> values;
-    auto forNeighbours = [&](std::size_t id, auto visit) {
-        const std::array<std::size_t, 3> c = g.coordinates(id);
-        for (int dz = -1; dz <= 1; ++dz)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const long x = static_cast<long>(c[0]) + dx, y = static_cast<long>(c[1]) + dy,
-                               z = static_cast<long>(c[2]) + dz;
-                    if (x < 0 || y < 0 || z < 0 || x >= g.gridX || y >= g.gridY || z >= g.gridZ) continue;
-                    visit(g.id(static_cast<std::size_t>(x), static_cast<std::size_t>(y), static_cast<std::size_t>(z)));
-                }
-    };
+    auto forNeighbours = [&](std::size_t id, auto visit) { forEachNeighbour26(g, id, visit); };
     forEachRegion(g, mark, [&](const std::vector<std::size_t>& region) {
         if (static_cast<int>(region.size()) < kMinRibVoxels) return;
         values.clear();
